@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QThread>
+#include <memory>
+
+#include "audio_devices.h"
+#include "sample_feed.h"
+
+class AudioWorker;
+class EngineConnector;
+class EngineVolumeStage;
+class EngineWaveFile;
+class EngineWaveInput;
+class EngineWaveOutput;
+class RingSampleFeed;
+
+// The sound components of the window: the file chain (wave file, volume stage, output device,
+// file connector and its display feed) and the live chain (input device, live connector and
+// its display feed). Construct and use it on the UI thread; the devices run on an audio thread
+// that the engine owns and stops when it is destroyed.
+class AudioEngine {
+public:
+    // Samples per frame of both connectors: 512, about 43 frames a second at 22050.
+    static constexpr int kFrameSize = 512;
+
+    AudioEngine();
+    ~AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    WaveFile& wavFile();
+    VolumeStage& volumeStage();
+    WaveOutput& wavOut();
+    WaveInput& waveIn();
+    FrameConnector& connector();
+    FrameConnector& fileConnector();
+    SampleFeed& fileFeed();
+    SampleFeed& liveFeed();
+
+private:
+    std::unique_ptr<RingSampleFeed> fileFeed_;
+    std::unique_ptr<RingSampleFeed> liveFeed_;
+    std::unique_ptr<EngineConnector> fileConnector_;
+    std::unique_ptr<EngineConnector> liveConnector_;
+    std::unique_ptr<EngineVolumeStage> volume_;
+    std::unique_ptr<EngineWaveFile> file_;
+    QThread thread_;
+    std::unique_ptr<AudioWorker> worker_;
+    std::unique_ptr<EngineWaveOutput> output_;
+    std::unique_ptr<EngineWaveInput> input_;
+};

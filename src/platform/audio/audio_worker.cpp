@@ -1,0 +1,215 @@
+#include "audio_worker.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QAudioSource>
+#include <QMediaDevices>
+#include <QTimer>
+#include <algorithm>
+
+#include "audio_components.h"
+
+AudioWorker::AudioWorker(EngineVolumeStage& volume, RingSampleFeed& fileFeed,
+                         EngineConnector& fileConnector, RingSampleFeed& liveFeed,
+                         EngineConnector& liveConnector)
+    : volume_(volume),
+      fileFeed_(fileFeed),
+      fileConnector_(fileConnector),
+      liveFeed_(liveFeed),
+      liveConnector_(liveConnector),
+      pumpTimer_(new QTimer(this)) {
+    pumpTimer_->setTimerType(Qt::PreciseTimer);
+    pumpTimer_->setInterval(kPumpMs);
+    connect(pumpTimer_, &QTimer::timeout, this, &AudioWorker::pump);
+}
+
+AudioWorker::~AudioWorker() = default;
+
+void AudioWorker::play(std::uint64_t generation, std::shared_ptr<WaveReader> reader) {
+    finishPlayback(false);
+    generation_ = generation;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull() || !reader) {
+        qCInfo(lcAudio) << "no output device; playback ends at once";
+        emit ended(generation);
+        return;
+    }
+    const int channels = audio::sinkChannelsFor(reader->channels());
+    QAudioFormat format;
+    format.setSampleRate(reader->sampleRate());
+    format.setChannelCount(channels);
+    format.setSampleFormat(QAudioFormat::Float);
+    if (!device.isFormatSupported(format)) format.setSampleFormat(QAudioFormat::Int16);
+    sinkFormat_ = format;
+    mix_.emplace(reader->channels(), channels);
+
+    // Buffers are sized here, once per playback, so the pump never allocates.
+    const auto chunk = static_cast<std::size_t>(kChunkFrames);
+    fileBuffer_.resize(chunk * static_cast<std::size_t>(reader->channels()));
+    mixBuffer_.resize(chunk * static_cast<std::size_t>(channels));
+    monoBuffer_.resize(chunk);
+    sinkBytes_.resize(chunk * static_cast<std::size_t>(channels) * sizeof(float));
+    pendingOffset_ = pendingEnd_ = 0;
+
+    sink_ = new QAudioSink(device, format, this);
+    sink_->setBufferSize(format.bytesForDuration(qint64{kSinkBufferMs} * 1000));
+    sinkIo_ = sink_->start();
+    if (!sinkIo_ || sink_->error() != QAudio::NoError) {
+        qCInfo(lcAudio) << "output device did not start; playback ends at once" << sink_->error();
+        teardownSink();
+        emit ended(generation);
+        return;
+    }
+    reader_ = std::move(reader);
+    playing_ = true;
+    readerDone_ = false;
+    written_ = heard_ = 0;
+    fileFeed_.ring().discardUnreleased();
+    tapBase_ = fileFeed_.ring().written();
+    fileFeed_.setSampleRate(reader_->sampleRate());
+    fileConnector_.restartBlock();
+    pump();
+    if (playing_) pumpTimer_->start();
+}
+
+void AudioWorker::stopPlayback(std::uint64_t generation) {
+    if (playing_ && generation_ <= generation) finishPlayback(false);
+}
+
+std::int64_t AudioWorker::bufferedFrames() const {
+    const int frameBytes = sinkFormat_.bytesPerFrame();
+    if (!sink_ || frameBytes <= 0) return 0;
+    const qsizetype queued = sink_->bufferSize() - sink_->bytesFree();
+    return std::max<std::int64_t>(0, queued / frameBytes) +
+           static_cast<std::int64_t>((pendingEnd_ - pendingOffset_) /
+                                     static_cast<std::size_t>(frameBytes));
+}
+
+void AudioWorker::pump() {
+    if (!playing_ || !sink_) return;
+    const int frameBytes = sinkFormat_.bytesPerFrame();
+    const int outChannels = sinkFormat_.channelCount();
+
+    // Bytes the sink did not take last time go first.
+    if (pendingOffset_ < pendingEnd_) {
+        const qint64 n = sinkIo_->write(sinkBytes_.data() + pendingOffset_,
+                                        static_cast<qint64>(pendingEnd_ - pendingOffset_));
+        if (n > 0) pendingOffset_ += static_cast<std::size_t>(n);
+    }
+    while (!readerDone_ && pendingOffset_ >= pendingEnd_) {
+        const std::int64_t room = sink_->bytesFree() / frameBytes;
+        if (room <= 0) break;
+        const std::int64_t want = std::min(room, kChunkFrames);
+        const std::int64_t got = reader_->read(fileBuffer_.data(), want);
+        if (got < want) readerDone_ = true;
+        if (got <= 0) break;
+        const auto frames = static_cast<std::size_t>(got);
+        const std::size_t samples = frames * static_cast<std::size_t>(outChannels);
+        mix_->apply(fileBuffer_.data(), mixBuffer_.data(), frames);
+        audio::applyGainAndClip(mixBuffer_.data(), samples, audio::gainForLevel(volume_.level()));
+        audio::mixToMono(mixBuffer_.data(), outChannels, frames, monoBuffer_.data());
+        fileFeed_.ring().write(monoBuffer_.data(), frames);
+        const std::size_t bytes = audio::convertToSink(
+            mixBuffer_.data(), samples, sinkFormat_.sampleFormat(), sinkBytes_.data());
+        const qint64 n = sinkIo_->write(sinkBytes_.data(), static_cast<qint64>(bytes));
+        pendingOffset_ = static_cast<std::size_t>(std::max<qint64>(n, 0));
+        pendingEnd_ = bytes;
+        written_ += got;
+    }
+
+    // The file tap hands on only what has left the sink's buffer: the samples being heard.
+    const std::int64_t buffered = bufferedFrames();
+    const std::int64_t heard = std::max(heard_, written_ - buffered);
+    if (heard > heard_) {
+        fileFeed_.ring().release(tapBase_ + static_cast<std::uint64_t>(heard));
+        fileConnector_.addSamples(static_cast<std::uint64_t>(heard - heard_));
+        heard_ = heard;
+    }
+
+    if (readerDone_ && pendingOffset_ >= pendingEnd_) {
+        if (!drainClock_.isValid()) drainClock_.start();
+        // Ends when the sink's buffer has played out; the clock guards against a sink that
+        // stops reporting progress, so that the end always comes.
+        const qint64 bufferMs = sinkFormat_.durationForBytes(sink_->bufferSize()) / 1000;
+        if (buffered <= 0 || drainClock_.elapsed() > bufferMs + 500) finishPlayback(true);
+    }
+}
+
+void AudioWorker::finishPlayback(bool notify) {
+    if (!playing_) return;
+    playing_ = false;
+    pumpTimer_->stop();
+    drainClock_.invalidate();
+    if (!notify) fileFeed_.ring().discardUnreleased();
+    teardownSink();
+    reader_.reset();
+    if (notify) emit ended(generation_);
+}
+
+void AudioWorker::teardownSink() {
+    if (!sink_) return;
+    sink_->stop();
+    delete sink_;
+    sink_ = nullptr;
+    sinkIo_ = nullptr;
+}
+
+void AudioWorker::startCapture(int rate) {
+    stopCapture();
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull()) {
+        qCInfo(lcAudio) << "no input device; capture does not start";
+        return;
+    }
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (rate <= 0) {
+        qCInfo(lcAudio) << "unusable capture rate" << rate;
+        return;
+    }
+    const auto chunk = static_cast<std::size_t>(kChunkFrames);
+    captureSamples_.resize(chunk);
+    captureFloats_.resize(chunk);
+    source_ = new QAudioSource(device, format, this);
+    source_->setBufferSize(format.bytesForDuration(qint64{kCaptureBufferMs} * 1000));
+    sourceIo_ = source_->start();
+    if (!sourceIo_ || source_->error() != QAudio::NoError) {
+        qCInfo(lcAudio) << "input device did not start" << source_->error();
+        delete source_;
+        source_ = nullptr;
+        sourceIo_ = nullptr;
+        return;
+    }
+    liveFeed_.setSampleRate(rate);
+    liveConnector_.restartBlock();
+    connect(sourceIo_, &QIODevice::readyRead, this, &AudioWorker::readCapture);
+}
+
+void AudioWorker::readCapture() {
+    if (!sourceIo_) return;
+    for (;;) {
+        const qint64 bytes = sourceIo_->read(reinterpret_cast<char*>(captureSamples_.data()),
+                                             static_cast<qint64>(captureSamples_.size() * 2));
+        if (bytes <= 0) break;
+        const auto samples = static_cast<std::size_t>(bytes) / 2;
+        audio::int16ToFloat(captureSamples_.data(), samples, captureFloats_.data());
+        liveFeed_.ring().write(captureFloats_.data(), samples);
+        liveFeed_.ring().releaseAll();
+        liveConnector_.addSamples(samples);
+    }
+}
+
+void AudioWorker::stopCapture() {
+    if (!source_) return;
+    source_->stop();
+    delete source_;
+    source_ = nullptr;
+    sourceIo_ = nullptr;
+}
+
+void AudioWorker::shutdown() {
+    finishPlayback(false);
+    stopCapture();
+}

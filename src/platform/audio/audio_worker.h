@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QAudioFormat>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "sample_math.h"
+#include "wave_reader.h"
+
+class QAudioSink;
+class QAudioSource;
+class QIODevice;
+class QTimer;
+class RingSampleFeed;
+class EngineConnector;
+class EngineVolumeStage;
+
+// Owns the audio devices; lives on the engine's audio thread and is driven only by queued
+// invocations. Playback pushes from a short timer into a sink with a short buffer; capture
+// drains the source whenever it has data.
+class AudioWorker : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSinkBufferMs = 50;
+    static constexpr int kPumpMs = 5;
+    static constexpr int kCaptureBufferMs = 40;
+    static constexpr std::int64_t kChunkFrames = 4096;
+
+    AudioWorker(EngineVolumeStage& volume, RingSampleFeed& fileFeed, EngineConnector& fileConnector,
+                RingSampleFeed& liveFeed, EngineConnector& liveConnector);
+    ~AudioWorker() override;
+
+    // All of these run on the audio thread.
+    void play(std::uint64_t generation, std::shared_ptr<WaveReader> reader);
+    void stopPlayback(std::uint64_t generation);
+    void startCapture(int rate);
+    void stopCapture();
+    void shutdown();
+
+signals:
+    // Playback `generation` has been heard to its end, or could not start.
+    void ended(quint64 generation);
+
+private:
+    void pump();
+    void finishPlayback(bool notify);
+    void teardownSink();
+    void readCapture();
+    std::int64_t bufferedFrames() const;
+
+    EngineVolumeStage& volume_;
+    RingSampleFeed& fileFeed_;
+    EngineConnector& fileConnector_;
+    RingSampleFeed& liveFeed_;
+    EngineConnector& liveConnector_;
+
+    QTimer* pumpTimer_;
+    QAudioSink* sink_ = nullptr;
+    QIODevice* sinkIo_ = nullptr;
+    QAudioFormat sinkFormat_;
+    std::shared_ptr<WaveReader> reader_;
+    std::optional<audio::ChannelMix> mix_;
+    std::uint64_t generation_ = 0;
+    bool playing_ = false;
+    bool readerDone_ = false;
+    std::int64_t written_ = 0;   // frames handed to the sink in this playback
+    std::int64_t heard_ = 0;     // frames released to the file tap in this playback
+    std::uint64_t tapBase_ = 0;  // ring index of this playback's first sample
+    QElapsedTimer drainClock_;
+    std::vector<float> fileBuffer_;
+    std::vector<float> mixBuffer_;
+    std::vector<float> monoBuffer_;
+    std::vector<char> sinkBytes_;
+    std::size_t pendingOffset_ = 0;  // bytes of sinkBytes_ the sink has not taken yet
+    std::size_t pendingEnd_ = 0;
+
+    QAudioSource* source_ = nullptr;
+    QIODevice* sourceIo_ = nullptr;
+    std::vector<std::int16_t> captureSamples_;
+    std::vector<float> captureFloats_;
+};

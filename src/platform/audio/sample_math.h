@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAudioFormat>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Sample arithmetic of the audio path: gain law, channel mapping, sink format conversion.
+// All of it works on caller-provided buffers and never allocates, except building a mix matrix.
+namespace audio {
+
+// Volume stage level of unity gain; the stage starts there.
+inline constexpr int kUnityLevel = 16384;
+inline constexpr int kMaxLevel = 32768;
+
+// Linear gain law: level / 16384, so 0 is silence, 16384 unity and 32768 double (+6 dB).
+// Levels outside 0..32768 are clamped for the gain (the stage still reports them as given).
+float gainForLevel(int level);
+
+// Multiplies by gain and clips to [-1, 1]: gain above unity saturates, never wraps around.
+void applyGainAndClip(float* samples, std::size_t count, float gain);
+
+// How many channels the sink gets for a file: mono stays mono, everything else is stereo.
+int sinkChannelsFor(int fileChannels);
+
+// Coefficients mapping fileChannels to outChannels (1 or 2): out[o] = sum in[i] * m[i*out+o].
+// Layouts follow the usual WAV channel order (L R C LFE, then rear/side pairs); the low-frequency
+// channel is left out; each output row is scaled so a full-scale input on all channels cannot
+// exceed full scale.
+class ChannelMix {
+public:
+    ChannelMix(int fileChannels, int outChannels);
+    int inChannels() const { return in_; }
+    int outChannels() const { return out_; }
+    float coefficient(int inChannel, int outChannel) const {
+        return matrix_[static_cast<std::size_t>(inChannel * out_ + outChannel)];
+    }
+    // Maps `frames` interleaved frames of `in` into `out` (frames * outChannels samples).
+    void apply(const float* in, float* out, std::size_t frames) const;
+
+private:
+    int in_;
+    int out_;
+    std::vector<float> matrix_;
+    bool identity_ = false;
+};
+
+// Writes `count` samples in [-1, 1] to `out` in the sink's sample format; returns bytes written.
+std::size_t convertToSink(const float* in, std::size_t count, QAudioFormat::SampleFormat format,
+                          char* out);
+int bytesPerSample(QAudioFormat::SampleFormat format);
+
+// Mono average of interleaved frames.
+void mixToMono(const float* in, int channels, std::size_t frames, float* out);
+
+// 16-bit capture to [-1, 1); -32768 maps to exactly -1.
+void int16ToFloat(const std::int16_t* in, std::size_t count, float* out);
+
+// A captured 16-bit sample at either end of the range: the converter clipped, the signal was
+// louder than the input can represent. This is what the PCM-overflow lamp shows.
+inline constexpr float kPcmOverflowThreshold = 32767.0f / 32768.0f;
+inline bool isPcmOverflow(float sample) {
+    return sample >= kPcmOverflowThreshold || sample <= -kPcmOverflowThreshold;
+}
+
+}  // namespace audio
