@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QHash>
+#include <cstdint>
+#include <functional>
+
+#include "platform/audio/audio_devices.h"
+#include "platform/controls/file_chooser.h"
+
+// Test doubles of the sound components. Each one records the calls it receives, in order,
+// into one shared log so that tests can check the order across components.
+
+struct CallLog {
+    QStringList calls;
+    // Optional: appends the state a test wants to see at the moment of each call.
+    std::function<QString()> observe;
+    void add(const QString& call) { calls << (observe ? call + observe() : call); }
+};
+
+class FakeWaveFile : public WaveFile {
+public:
+    explicit FakeWaveFile(CallLog& log) : log_(log) {}
+    void setFileName(const QString& path) override {
+        log_.add(QStringLiteral("wavFile.setFileName(%1)").arg(path));
+        name_ = unplayable.contains(path) ? QString() : path;
+        if (!name_.isEmpty() && rates.contains(path)) rate = rates.value(path);
+    }
+    QString fileName() const override { return name_; }
+    int sampleRate() const override { return rate; }
+    void setPosition(std::int64_t frame) override {
+        log_.add(QStringLiteral("wavFile.setPosition(%1)").arg(frame));
+    }
+
+    QStringList unplayable;           // paths that load nothing
+    QHash<QString, int> rates;        // sample rate per path; others keep the last rate
+    int rate = 22050;
+
+private:
+    CallLog& log_;
+    QString name_;
+};
+
+class FakeVolumeStage : public VolumeStage {
+public:
+    void setLevel(int level) override { level_ = level; }
+    int level() const override { return level_; }
+
+private:
+    int level_ = 16384;
+};
+
+class FakeWaveOutput : public WaveOutput {
+public:
+    explicit FakeWaveOutput(CallLog& log) : log_(log) {}
+    void open() override { log_.add(QStringLiteral("wavOut.open")); }
+    void start() override { log_.add(QStringLiteral("wavOut.start")); }
+    void stop() override { log_.add(QStringLiteral("wavOut.stop")); }
+    void end() { emit playbackEnded(); }
+
+private:
+    CallLog& log_;
+};
+
+class FakeWaveInput : public WaveInput {
+public:
+    explicit FakeWaveInput(CallLog& log) : log_(log) {}
+    void setSampleRate(int rate) override {
+        log_.add(QStringLiteral("WaveIn.setSampleRate(%1)").arg(rate));
+    }
+    void start() override { log_.add(QStringLiteral("WaveIn.start")); }
+    void stop() override { log_.add(QStringLiteral("WaveIn.stop")); }
+    void close() override { log_.add(QStringLiteral("WaveIn.close")); }
+
+private:
+    CallLog& log_;
+};
+
+// Frame counts are queued: each read takes the next one (the last repeats).
+class FakeFrameConnector : public FrameConnector {
+public:
+    std::int32_t frameCount() const override {
+        const std::int32_t n = counts.isEmpty() ? 0 : counts.first();
+        if (counts.size() > 1) counts.removeFirst();
+        return n;
+    }
+    void resetFrameCount() override { ++resets; }
+    void pass() { emit frame(); }
+
+    mutable QList<std::int32_t> counts;
+    int resets = 0;
+};
+
+class FakeFileChooser : public FileChooser {
+public:
+    bool run() override {
+        ++runs;
+        return accept;
+    }
+    QString fileName() const override { return chosen; }
+
+    bool accept = false;
+    QString chosen;
+    int runs = 0;
+};
