@@ -1,0 +1,140 @@
+#include <sndfile.h>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <vector>
+
+#include "audio/audio_engine.h"
+
+// The engine with no sound server to talk to: every call returns, nothing crashes, and every
+// start is followed by an end so the window's buttons cannot stick.
+class EngineWithoutServerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startsOfEveryKindEnd_data();
+    void startsOfEveryKindEnd();
+    void stopThenStartDeliversOnlyTheNewEnd();
+    void stopWithoutPlaybackRaisesNothing();
+    void captureCallsReturn();
+    void startingComponentValues();
+    void destroyedWhilePlaying();
+
+private:
+    QString writeTone(const QString& name);
+    QTemporaryDir dir_;
+};
+
+void EngineWithoutServerTest::initTestCase() {
+    // Point the client at a socket nobody listens on, whatever server the shell may have.
+    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + dir_.filePath("no-server")));
+    qputenv("PULSE_AUTOSPAWN", "0");
+}
+
+QString EngineWithoutServerTest::writeTone(const QString& name) {
+    const QString path = dir_.filePath(name);
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!f) return {};
+    std::vector<short> data(22050, 1000);
+    sf_writef_short(f, data.data(), 22050);
+    sf_close(f);
+    return path;
+}
+
+void EngineWithoutServerTest::startsOfEveryKindEnd_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a good file, no device") << "good";
+    QTest::newRow("nothing loaded") << "none";
+    QTest::newRow("a corrupt file") << "corrupt";
+    QTest::newRow("position past the end") << "past";
+}
+
+void EngineWithoutServerTest::startsOfEveryKindEnd() {
+    QFETCH(QString, kind);
+    AudioEngine engine;
+    const QString tone = writeTone("tone.wav");
+    QVERIFY(!tone.isEmpty());
+    if (kind == "good" || kind == "past") engine.wavFile().setFileName(tone);
+    if (kind == "past") engine.wavFile().setPosition(1'000'000);
+    if (kind == "corrupt") {
+        QFile f(dir_.filePath("corrupt.wav"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("RIFF\x10\0\0\0WAVEfmt garbage", 24);
+        f.close();
+        engine.wavFile().setFileName(f.fileName());
+    }
+    QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
+    engine.wavOut().open();
+    engine.wavOut().start();
+    QCOMPARE(ended.count(), 0);  // the end arrives as a notification, never inside start
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ended.count(), 1);
+}
+
+void EngineWithoutServerTest::stopThenStartDeliversOnlyTheNewEnd() {
+    AudioEngine engine;
+    engine.wavFile().setFileName(writeTone("tone.wav"));
+    QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
+    engine.wavOut().start();
+    engine.wavOut().stop();
+    engine.wavOut().start();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!ended.wait(300));  // the first playback's end never follows
+}
+
+void EngineWithoutServerTest::stopWithoutPlaybackRaisesNothing() {
+    AudioEngine engine;
+    QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
+    engine.wavOut().stop();
+    engine.wavOut().start();  // nothing loaded: ends at once
+    QVERIFY(ended.wait(5000));
+    engine.wavOut().stop();  // already ended: no second end
+    QVERIFY(!ended.wait(300));
+    QCOMPARE(ended.count(), 1);
+}
+
+void EngineWithoutServerTest::captureCallsReturn() {
+    AudioEngine engine;
+    engine.waveIn().close();  // never started
+    engine.waveIn().setSampleRate(22050);
+    engine.waveIn().start();
+    engine.waveIn().start();
+    engine.waveIn().setSampleRate(-3);
+    engine.waveIn().stop();
+    engine.waveIn().stop();
+    engine.waveIn().start();
+    engine.waveIn().close();
+    QCOMPARE(engine.connector().frameCount(), 0);
+    QCOMPARE(engine.liveFeed().sampleRate(), 0);
+}
+
+void EngineWithoutServerTest::startingComponentValues() {
+    AudioEngine engine;
+    QCOMPARE(engine.volumeStage().level(), 16384);
+    engine.volumeStage().setLevel(32768);
+    QCOMPARE(engine.volumeStage().level(), 32768);
+    QCOMPARE(engine.wavFile().sampleRate(), 22050);
+    QVERIFY(engine.wavFile().fileName().isEmpty());
+    QCOMPARE(engine.fileConnector().frameCount(), 0);
+    QCOMPARE(engine.fileFeed().sampleRate(), 0);
+    float buf[16];
+    QCOMPARE(engine.fileFeed().pull(buf, 16), std::size_t{0});
+    QVERIFY(&engine.connector() != &engine.fileConnector());
+}
+
+void EngineWithoutServerTest::destroyedWhilePlaying() {
+    auto engine = std::make_unique<AudioEngine>();
+    engine->wavFile().setFileName(writeTone("tone.wav"));
+    engine->wavOut().start();
+    engine->waveIn().start();
+    engine.reset();  // must quit the audio thread cleanly with calls still queued
+    QVERIFY(!engine);
+}
+
+QTEST_GUILESS_MAIN(EngineWithoutServerTest)
+#include "engine_without_server_test.moc"
