@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+#include <memory>
 #include <span>
 
 class OscilloscopeDisplay : public QWidget {
@@ -24,4 +26,23 @@ public:
     int mode() const;
 
     void feed(std::span<const float> samples, int rate);
+
+    // The trace area as it appears now, without frame or graticule labels.
+    QImage plotImage() const;
+    QRect plotRect() const;
+    // False until samples arrive and again once none have come for a while (grey trace).
+    bool isActive() const;
+    // Turns the trace grey; run by the idle timer, callable by tests.
+    void markInactive();
+    QImage snapshot() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };

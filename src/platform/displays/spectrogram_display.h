@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 // Time against frequency, newest at the right. Holds every setting the window writes and
@@ -40,7 +42,30 @@ public:
     // Mono samples in [-1, 1] at `rate`, called on the UI thread by a display pump.
     void feed(std::span<const float> samples, int rate);
 
+    // The plot as it appears now, left to right, without frame or axes.
+    QImage plotImage() const;
+    // Where the plot sits inside the widget.
+    QRect plotRect() const;
+    // The column the next one is written to while sweeping (scroll off).
+    int sweepPosition() const;
+    // The rate the frequency axis is labelled from: the last fed rate, else sampleRate().
+    int axisRate() const;
+    // True while a user palette is what the display draws with.
+    bool userPaletteActive() const;
+    // The whole display as painted: frame, axes and plot.
+    QImage snapshot() const;
+
+    QSize sizeHint() const override;
+
 signals:
     // A fed sample reached full scale (the signal clipped).
     void overflow();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+#include <memory>
 #include <span>
 
 class SpectrumDisplay : public QWidget {
@@ -17,4 +19,28 @@ public:
     int mode() const;
 
     void feed(std::span<const float> samples, int rate);
+
+    void setGain(int dB);
+    int gain() const;
+    void setDecay(int decay);
+    int decay() const;
+    void setVerticalScale(int dBPerDivision);
+    int verticalScale() const;
+    // The bars' heights, 0 (floor) to 1 (top), lowest frequency first.
+    std::span<const float> barLevels() const;
+    QImage plotImage() const;
+    QRect plotRect() const;
+    bool isActive() const;
+    void markInactive();
+    QImage snapshot() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };

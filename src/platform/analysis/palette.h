@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace analysis {
+
+// 256 colours as 0xAARRGGBB (alpha always 0xff), index 0 for the quietest level.
+using Palette = std::array<std::uint32_t, 256>;
+
+// The built-in palettes in switch order.
+constexpr std::array<std::string_view, 8> kPaletteNames = {
+    "HSV", "Theshold", "Black-White", "White-Black", "Bone", "Cooper", "Cool", "Hot"};
+
+// Index outside 0..7 gives the nearest one.
+const Palette& builtinPalette(int index);
+
+// A logical palette block: 16-bit little-endian version and entry count, then red, green,
+// blue and flags per entry. Entries are spread over the 256 levels (a 256-entry block maps
+// one to one); a block too short for its header or with no entries gives nothing.
+std::optional<Palette> paletteFromLogicalBlock(std::span<const std::uint8_t> block);
+
+constexpr std::uint32_t rgb(int r, int g, int b) {
+    return 0xff000000u | (static_cast<std::uint32_t>(r & 0xff) << 16) |
+           (static_cast<std::uint32_t>(g & 0xff) << 8) | static_cast<std::uint32_t>(b & 0xff);
+}
+
+}  // namespace analysis

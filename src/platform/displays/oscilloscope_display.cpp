@@ -1,0 +1,325 @@
+#include "platform/displays/oscilloscope_display.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/analysis/limits.h"
+#include "platform/analysis/scope_trace.h"
+#include "platform/displays/axis_ticks.h"
+#include "platform/displays/display_frame.h"
+#include "platform/displays/trace_render.h"
+
+namespace {
+
+constexpr int kRollingMode = 3;
+constexpr int kIdleMs = 500;
+constexpr int kAxisWidth = 20;
+constexpr int kAxisHeight = 12;
+constexpr int kDivisions = 8;
+
+QFont axisFont() {
+    QFont f;
+    f.setPixelSize(9);
+    return f;
+}
+
+}  // namespace
+
+struct OscilloscopeDisplay::Impl {
+    int sampleRate = 22050;
+    int fftLength = 512;
+    bool accelerate = false;
+    bool scroll = false;
+    bool drawScale = false;
+    int mode = 0;
+    int fedRate = 0;
+    bool active = false;
+
+    analysis::ScopeTrace trace{4 * analysis::kMaxFftLength};
+    std::vector<float> window = std::vector<float>(analysis::kMaxFftLength, 0.0f);
+    std::vector<float> mins;
+    std::vector<float> maxs;
+    QSize widgetSize;
+    QRect plot;
+    QImage image;
+    QImage chrome;
+    QTimer idle;
+    // Rolling without scroll: a pen sweeps left to right, column by column.
+    int cursor = 0;
+    double pendingSamples = 0.0;
+    float lastMid = 0.0f;
+
+    int rate() const { return fedRate > 0 ? fedRate : sampleRate; }
+    bool sweeping() const { return mode == kRollingMode && !scroll; }
+    QRgb colour() const { return active ? qRgb(255, 255, 255) : display_frame::inactive().rgb(); }
+
+    void syncSize(QSize size) {
+        if (size == widgetSize && !image.isNull()) return;
+        widgetSize = size;
+        layout();
+    }
+
+    void layout() {
+        QRect r = display_frame::innerRect(widgetSize);
+        if (drawScale) r.adjust(kAxisWidth, 0, 0, -kAxisHeight);
+        r.setWidth(std::max(1, r.width()));
+        r.setHeight(std::max(1, r.height()));
+        plot = r;
+        image = QImage(r.size(), QImage::Format_RGB32);
+        image.fill(display_frame::background());
+        mins.assign(static_cast<std::size_t>(r.width()), 0.0f);
+        maxs.assign(static_cast<std::size_t>(r.width()), 0.0f);
+        cursor = 0;
+        pendingSamples = 0.0;
+        renderChrome();
+        redrawWhole();
+    }
+
+    void renderChrome() {
+        chrome = QImage(widgetSize.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        QPainter p(&chrome);
+        display_frame::drawBevel(p, widgetSize);
+        if (!drawScale) return;
+        p.setFont(axisFont());
+        p.setPen(display_frame::axisText());
+        const QFontMetrics fm(p.font());
+        const struct {
+            float v;
+            const char* text;
+        } marks[] = {{1.0f, "+1"}, {0.0f, "0"}, {-1.0f, "-1"}};
+        for (const auto& m : marks) {
+            const int y =
+                plot.top() + static_cast<int>(std::lround((1.0f - m.v) / 2.0f *
+                                                          static_cast<float>(plot.height() - 1)));
+            QRect label(plot.left() - kAxisWidth, y - fm.height() / 2, kAxisWidth - 4, fm.height());
+            label.moveTop(std::clamp(label.top(), plot.top() - 2, plot.bottom() + 3 - fm.height()));
+            p.drawText(label, Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(m.text));
+        }
+        // The time a trace spans, one label per division.
+        const double traceSeconds = static_cast<double>(fftLength) / std::max(1, rate());
+        for (int i = 0; i <= kDivisions; i += 2) {
+            const int x = plot.left() + i * (plot.width() - 1) / kDivisions;
+            const double t = traceSeconds * i / kDivisions;
+            const QString s =
+                axis_ticks::timeLabel(mode == kRollingMode && scroll ? t - traceSeconds : t);
+            const int tw = fm.horizontalAdvance(s);
+            const int left = std::clamp(x - tw / 2, plot.left() - 4, plot.right() + 3 - tw);
+            p.drawText(QRect(left, plot.bottom() + 2, tw + 1, fm.height()), Qt::AlignLeft, s);
+        }
+    }
+
+    // Triggered sweep and scrolling roll redraw the whole trace each frame.
+    void redrawWhole() {
+        if (sweeping()) return;
+        const std::span<float> samples(window.data(), static_cast<std::size_t>(fftLength));
+        if (mode == kRollingMode) {
+            trace.latest(samples);
+        } else {
+            trace.triggered(samples);
+        }
+        analysis::columnEnvelope(samples, mins, maxs);
+        // The afterglow of the previous trace is the peak effect; accelerate drops it for a
+        // plain clear.
+        if (accelerate) {
+            image.fill(display_frame::background());
+        } else {
+            trace_render::fade(image, display_frame::background().rgb());
+        }
+        trace_render::trace(image, mins, maxs, colour());
+    }
+
+    // Rolling without scroll: draw the columns the new samples complete at the pen.
+    void sweepColumns(std::span<const float> samples) {
+        const int w = plot.width();
+        const double perColumn = static_cast<double>(fftLength) / w;
+        pendingSamples += static_cast<double>(samples.size());
+        // Only the columns that fit once across the plot can still be seen.
+        const int columns =
+            static_cast<int>(std::min(pendingSamples / perColumn, static_cast<double>(w)));
+        if (columns <= 0) return;
+        pendingSamples = std::max(0.0, pendingSamples - columns * perColumn);
+        const int totalSamples = std::max(1, static_cast<int>(std::lround(columns * perColumn)));
+        const int take =
+            std::min({totalSamples, trace.available(), static_cast<int>(window.size())});
+        const std::span<float> recent(window.data(), static_cast<std::size_t>(std::max(1, take)));
+        trace.latest(recent);
+        const QRgb bg = display_frame::background().rgb();
+        for (int c = 0; c < columns; ++c) {
+            const auto first = static_cast<std::size_t>(c) * recent.size() / columns;
+            const auto end = std::max(first + 1, static_cast<std::size_t>(c + 1) * recent.size() /
+                                                     static_cast<std::size_t>(columns));
+            const auto part = std::span<const float>(recent).subspan(
+                std::min(first, recent.size() - 1),
+                std::min(end, recent.size()) - std::min(first, recent.size() - 1));
+            float lo = 0.0f, hi = 0.0f;
+            analysis::columnEnvelope(part, std::span<float>(&lo, 1), std::span<float>(&hi, 1));
+            // Clear a short gap ahead of the pen so old and new traces stay apart.
+            for (int g = 0; g < 4; ++g) {
+                const int gx = (cursor + g) % w;
+                for (int y = 0; y < image.height(); ++y)
+                    reinterpret_cast<QRgb*>(image.scanLine(y))[gx] = bg;
+            }
+            trace_render::envelopeColumn(image, cursor, lo, hi,
+                                         cursor == 0 ? (lo + hi) / 2 : lastMid, colour());
+            lastMid = (lo + hi) / 2;
+            cursor = (cursor + 1) % w;
+        }
+    }
+
+    void paint(QPainter& p, const QRect& area) const {
+        const QRect chromeArea = area.intersected(chrome.rect());
+        if (!chromeArea.isEmpty()) p.drawImage(chromeArea.topLeft(), chrome, chromeArea);
+        const QRect plotArea = area.intersected(plot);
+        if (plotArea.isEmpty()) return;
+        p.drawImage(plotArea.topLeft(), image, plotArea.translated(-plot.topLeft()));
+        if (!drawScale) return;
+        // Graticule over the trace: eight time divisions, quarters of full scale.
+        p.setPen(QPen(QColor(120, 130, 140, 110), 1, Qt::DotLine));
+        for (int i = 1; i < kDivisions; ++i) {
+            const int x = plot.left() + i * (plot.width() - 1) / kDivisions;
+            p.drawLine(x, plot.top(), x, plot.bottom());
+        }
+        for (int i = 1; i < 4; ++i) {
+            const int y = plot.top() + i * (plot.height() - 1) / 4;
+            p.drawLine(plot.left(), y, plot.right(), y);
+        }
+    }
+};
+
+OscilloscopeDisplay::OscilloscopeDisplay(QWidget* parent)
+    : QWidget(parent), d_(std::make_unique<Impl>()) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    d_->idle.setSingleShot(true);
+    d_->idle.setInterval(kIdleMs);
+    connect(&d_->idle, &QTimer::timeout, this, &OscilloscopeDisplay::markInactive);
+    d_->syncSize(size());
+}
+
+OscilloscopeDisplay::~OscilloscopeDisplay() = default;
+
+QSize OscilloscopeDisplay::sizeHint() const {
+    return QSize(617, 101);
+}
+
+void OscilloscopeDisplay::setSampleRate(int rate) {
+    if (rate <= 0) return;
+    d_->sampleRate = rate;
+    d_->renderChrome();
+    update();
+}
+int OscilloscopeDisplay::sampleRate() const {
+    return d_->sampleRate;
+}
+
+void OscilloscopeDisplay::setFftLength(int length) {
+    d_->fftLength = analysis::clampFftLength(length);
+    d_->renderChrome();
+    d_->redrawWhole();
+    update();
+}
+int OscilloscopeDisplay::fftLength() const {
+    return d_->fftLength;
+}
+
+void OscilloscopeDisplay::setAccelerate(bool on) {
+    d_->accelerate = on;
+}
+bool OscilloscopeDisplay::accelerate() const {
+    return d_->accelerate;
+}
+
+void OscilloscopeDisplay::setScroll(bool on) {
+    if (on == d_->scroll) return;
+    d_->scroll = on;
+    d_->layout();
+    update();
+}
+bool OscilloscopeDisplay::scroll() const {
+    return d_->scroll;
+}
+
+void OscilloscopeDisplay::setDrawScale(bool on) {
+    if (on == d_->drawScale) return;
+    d_->drawScale = on;
+    d_->layout();
+    update();
+}
+bool OscilloscopeDisplay::drawScale() const {
+    return d_->drawScale;
+}
+
+void OscilloscopeDisplay::setMode(int mode) {
+    if (mode == d_->mode) return;
+    d_->mode = mode;
+    d_->layout();
+    update();
+}
+int OscilloscopeDisplay::mode() const {
+    return d_->mode;
+}
+
+bool OscilloscopeDisplay::isActive() const {
+    return d_->active;
+}
+
+void OscilloscopeDisplay::markInactive() {
+    d_->idle.stop();
+    if (!d_->active) return;
+    d_->active = false;
+    // Redraw what is shown in the inactive colour, without afterglow.
+    d_->image.fill(display_frame::background());
+    d_->cursor = 0;
+    d_->redrawWhole();
+    update();
+}
+
+void OscilloscopeDisplay::feed(std::span<const float> samples, int rate) {
+    if (samples.empty()) return;
+    d_->syncSize(size());
+    if (rate > 0 && rate != d_->fedRate) {
+        d_->fedRate = rate;
+        d_->renderChrome();
+        update();
+    }
+    d_->active = true;
+    d_->idle.start();
+    d_->trace.push(samples);
+    if (d_->sweeping()) {
+        d_->sweepColumns(samples);
+    } else {
+        d_->redrawWhole();
+    }
+    update(d_->plot);
+}
+
+QImage OscilloscopeDisplay::plotImage() const {
+    d_->syncSize(size());
+    return d_->image.copy();
+}
+QRect OscilloscopeDisplay::plotRect() const {
+    d_->syncSize(size());
+    return d_->plot;
+}
+
+QImage OscilloscopeDisplay::snapshot() const {
+    d_->syncSize(size());
+    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter p(&image);
+    d_->paint(p, image.rect());
+    return image;
+}
+
+void OscilloscopeDisplay::paintEvent(QPaintEvent* event) {
+    d_->syncSize(size());
+    QPainter p(this);
+    d_->paint(p, event->rect());
+}
+
+void OscilloscopeDisplay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    d_->syncSize(size());
+}

@@ -1,0 +1,171 @@
+#include "platform/displays/spectrogram_canvas.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/displays/axis_ticks.h"
+#include "platform/displays/display_frame.h"
+
+namespace {
+
+constexpr int kAxisWidth = 50;   // frequency labels left of the plot
+constexpr int kAxisHeight = 14;  // time labels below it
+
+QFont axisFont() {
+    QFont f;
+    f.setPixelSize(9);
+    return f;
+}
+
+}  // namespace
+
+void SpectrogramCanvas::setWidgetSize(QSize size) {
+    if (size == widgetSize_ && !store_.isNull()) return;
+    widgetSize_ = size;
+    layout();
+}
+
+void SpectrogramCanvas::setAxes(const Axes& axes) {
+    const bool relayout = axes.drawScale != axes_.drawScale || axes.scroll != axes_.scroll;
+    axes_ = axes;
+    if (relayout || store_.isNull()) {
+        layout();
+    } else {
+        renderChrome();
+    }
+}
+
+void SpectrogramCanvas::layout() {
+    QRect plot = display_frame::innerRect(widgetSize_);
+    if (axes_.drawScale) plot.adjust(kAxisWidth, 0, 0, -kAxisHeight);
+    plot.setWidth(std::max(1, plot.width()));
+    plot.setHeight(std::max(1, plot.height()));
+    plotRect_ = plot;
+    const int w = plot.width();
+    const int h = plot.height();
+    store_ = QImage(axes_.scroll ? 2 * w : w, h, QImage::Format_RGB32);
+    previous_.assign(static_cast<std::size_t>(h), 0);
+    clear();
+    renderChrome();
+}
+
+void SpectrogramCanvas::clear() {
+    store_.fill(display_frame::background());
+    std::fill(previous_.begin(), previous_.end(), 0);
+    cursor_ = 0;
+    dirty_ = plotRect_;
+}
+
+void SpectrogramCanvas::writeColumn(const std::uint8_t* levels, const analysis::Palette& palette,
+                                    bool embossed) {
+    const int w = plotRect_.width();
+    const int h = plotRect_.height();
+    auto* bits = store_.bits();
+    const auto stride = static_cast<std::ptrdiff_t>(store_.bytesPerLine());
+    const int x = cursor_;
+    for (int r = 0; r < h; ++r) {
+        const std::uint8_t level = levels[r];
+        std::uint32_t colour = palette[level];
+        if (embossed) {
+            // Light from the upper left: brighten where this cell is louder than the one
+            // diagonally before it, darken where it is quieter.
+            const int before = previous_[static_cast<std::size_t>(std::min(r + 1, h - 1))];
+            const int factor = std::clamp(256 + 3 * (static_cast<int>(level) - before), 48, 640);
+            const auto shade = [factor](std::uint32_t c, int shift) {
+                const int v = static_cast<int>((c >> shift) & 0xffu) * factor / 256;
+                return static_cast<std::uint32_t>(std::min(v, 255)) << shift;
+            };
+            colour = 0xff000000u | shade(colour, 16) | shade(colour, 8) | shade(colour, 0);
+        }
+        auto* line = reinterpret_cast<std::uint32_t*>(bits + stride * (h - 1 - r));
+        line[x] = colour;
+        if (axes_.scroll) line[x + w] = colour;
+    }
+    std::copy(levels, levels + h, previous_.begin());
+    cursor_ = (cursor_ + 1) % w;
+    if (axes_.scroll) {
+        dirty_ = plotRect_;
+    } else {
+        // The new column and the cursor drawn just after it.
+        const QRect strip(plotRect_.left() + x, plotRect_.top(), 2, h);
+        dirty_ = dirty_.isNull() ? strip : dirty_.united(strip);
+    }
+}
+
+QRect SpectrogramCanvas::takeDirty() {
+    QRect d = dirty_.intersected(plotRect_);
+    dirty_ = QRect();
+    return d;
+}
+
+QImage SpectrogramCanvas::visiblePlot() const {
+    const int w = plotRect_.width();
+    return axes_.scroll ? store_.copy(cursor_, 0, w, store_.height()) : store_.copy();
+}
+
+void SpectrogramCanvas::paint(QPainter& painter, const QRect& area) const {
+    const QRect chromeArea = area.intersected(QRect(QPoint(0, 0), chrome_.size()));
+    if (!chromeArea.isEmpty()) painter.drawImage(chromeArea.topLeft(), chrome_, chromeArea);
+    const QRect plotArea = area.intersected(plotRect_);
+    if (plotArea.isEmpty()) return;
+    const int sourceLeft = axes_.scroll ? cursor_ : 0;
+    const QRect source = plotArea.translated(-plotRect_.left() + sourceLeft, -plotRect_.top());
+    painter.drawImage(plotArea.topLeft(), store_, source);
+    if (!axes_.scroll) {
+        const int x = plotRect_.left() + cursor_;
+        painter.setPen(QColor(255, 255, 255, 170));
+        painter.drawLine(x, plotRect_.top(), x, plotRect_.bottom());
+    }
+}
+
+void SpectrogramCanvas::renderChrome() {
+    chrome_ = QImage(widgetSize_.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter p(&chrome_);
+    display_frame::drawBevel(p, widgetSize_);
+    if (!axes_.drawScale) return;
+    p.setFont(axisFont());
+    const QFontMetrics fm(p.font());
+    const QColor text = display_frame::axisText();
+    const QRect plot = plotRect_;
+    const int h = plot.height();
+
+    // Frequency axis: row r covers [r, r+1) * nyquist / h from the bottom.
+    const double nyquist = std::max(1, axes_.rate) / 2.0;
+    const double pxPerHz = h / nyquist;
+    const double fStep = axis_ticks::niceStep(pxPerHz, fm.height() + 6);
+    for (int i = 0;; ++i) {
+        const double f = i * fStep;
+        if (f > nyquist + 1e-6) break;
+        const int y = plot.bottom() - static_cast<int>(std::lround(f * pxPerHz));
+        if (y < plot.top()) break;
+        p.setPen(text);
+        p.drawLine(plot.left() - 4, y, plot.left() - 1, y);
+        const QRect label(plot.left() - kAxisWidth, y - fm.height() / 2, kAxisWidth - 6,
+                          fm.height());
+        QRect clipped = label;
+        if (clipped.top() < plot.top() - 2) clipped.moveTop(plot.top() - 2);
+        if (clipped.bottom() > plot.bottom() + 3) clipped.moveBottom(plot.bottom() + 3);
+        p.drawText(clipped, Qt::AlignRight | Qt::AlignVCenter, axis_ticks::frequencyLabel(f));
+    }
+
+    // Time axis: newest at the right edge when scrolling, seconds since the left edge when
+    // sweeping.
+    if (!(axes_.columnSeconds > 0.0)) return;
+    const double pxPerSecond = 1.0 / axes_.columnSeconds;
+    const double tStep = axis_ticks::niceStep(pxPerSecond, 56);
+    const int labelTop = plot.bottom() + 4;
+    for (int i = 0;; ++i) {
+        const double t = i * tStep;
+        const int offset = static_cast<int>(std::lround(t * pxPerSecond));
+        if (offset >= plot.width()) break;
+        const int x = axes_.scroll ? plot.right() - offset : plot.left() + offset;
+        p.setPen(text);
+        p.drawLine(x, plot.bottom() + 1, x, plot.bottom() + 3);
+        const QString s = axis_ticks::timeLabel(axes_.scroll ? -t : t);
+        const int tw = fm.horizontalAdvance(s);
+        int left = x - tw / 2;
+        left = std::clamp(left, plot.left() - 4, plot.right() + 3 - tw);
+        p.drawText(QRect(left, labelTop, tw + 1, fm.height()), Qt::AlignLeft | Qt::AlignTop, s);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <vector>
+
+#include "platform/analysis/palette.h"
+
+class QPainter;
+
+// The spectrogram's drawing, apart from the widget: a backing image that takes one column
+// at a time, and the frame and axes around it, cached until their settings change.
+//
+// Scrolling uses an image twice the plot's width: each column is written at x and x + width,
+// so the last `width` columns always lie side by side and painting is one blit, with no
+// pixels moved. Sweeping writes at a cursor that wraps at the right edge.
+class SpectrogramCanvas {
+public:
+    struct Axes {
+        bool drawScale = false;
+        bool scroll = false;
+        int rate = 22050;          // frequency axis reaches rate / 2
+        double columnSeconds = 0;  // time one column stands for
+    };
+
+    void setWidgetSize(QSize size);
+    void setAxes(const Axes& axes);
+    const Axes& axes() const { return axes_; }
+    QSize widgetSize() const { return widgetSize_; }
+    QRect plotRect() const { return plotRect_; }
+
+    void clear();
+    // levels: one per plot row, the lowest frequency first.
+    void writeColumn(const std::uint8_t* levels, const analysis::Palette& palette, bool embossed);
+    int cursor() const { return cursor_; }
+
+    QImage visiblePlot() const;
+    // Paints frame, axes, plot and (when sweeping) the cursor, clipped to `area`.
+    void paint(QPainter& painter, const QRect& area) const;
+    // The rectangle the last writes changed, in widget coordinates, then forgets it.
+    QRect takeDirty();
+
+private:
+    void layout();
+    void renderChrome();
+
+    QSize widgetSize_;
+    Axes axes_;
+    QRect plotRect_;
+    QImage store_;
+    QImage chrome_;
+    int cursor_ = 0;
+    std::vector<std::uint8_t> previous_;
+    QRect dirty_;
+};

@@ -1,0 +1,194 @@
+#include "platform/displays/spectrum_display.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/analysis/limits.h"
+#include "platform/analysis/spectrum_bars.h"
+#include "platform/displays/display_frame.h"
+#include "platform/displays/trace_render.h"
+
+namespace {
+
+constexpr int kSeparatedBarsMode = 5;
+constexpr int kIdleMs = 500;
+// Bars above this fraction of the height take the second bar colour.
+constexpr float kPoint2 = 0.75f;
+
+}  // namespace
+
+struct SpectrumDisplay::Impl {
+    int sampleRate = 22050;
+    int mode = 0;
+    int gainDb = 3;
+    int decay = 8;
+    int verticalScale = 20;
+    int fedRate = 0;
+    bool active = false;
+    analysis::SpectrumBars bars;
+    QSize widgetSize;
+    QRect plot;
+    QImage image;
+    QImage chrome;
+    QTimer idle;
+
+    void syncSize(QSize size) {
+        if (size == widgetSize && !image.isNull()) return;
+        widgetSize = size;
+        plot = display_frame::innerRect(size);
+        plot.setWidth(std::max(1, plot.width()));
+        plot.setHeight(std::max(1, plot.height()));
+        image = QImage(plot.size(), QImage::Format_RGB32);
+        chrome = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        QPainter p(&chrome);
+        display_frame::drawBevel(p, size);
+        redraw();
+    }
+
+    void redraw() {
+        image.fill(display_frame::background());
+        // One faint line per division of the vertical scale.
+        const QRgb grid = display_frame::gridLine().rgb();
+        constexpr int divisions = analysis::SpectrumBars::kDivisions;
+        for (int i = 1; i < divisions; ++i) {
+            const int y = i * (image.height() - 1) / divisions;
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); x += 2) line[x] = grid;
+        }
+        const QRgb bar = active ? qRgb(255, 255, 255) : display_frame::inactive().rgb();
+        trace_render::bars(image, bars.levels(), mode == kSeparatedBarsMode, bar, bar, kPoint2);
+    }
+
+    void paint(QPainter& p, const QRect& area) const {
+        const QRect chromeArea = area.intersected(chrome.rect());
+        if (!chromeArea.isEmpty()) p.drawImage(chromeArea.topLeft(), chrome, chromeArea);
+        const QRect plotArea = area.intersected(plot);
+        if (!plotArea.isEmpty())
+            p.drawImage(plotArea.topLeft(), image, plotArea.translated(-plot.topLeft()));
+    }
+};
+
+SpectrumDisplay::SpectrumDisplay(QWidget* parent) : QWidget(parent), d_(std::make_unique<Impl>()) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    d_->idle.setSingleShot(true);
+    d_->idle.setInterval(kIdleMs);
+    connect(&d_->idle, &QTimer::timeout, this, &SpectrumDisplay::markInactive);
+    d_->bars.setGainDb(d_->gainDb);
+    d_->bars.setDecay(d_->decay);
+    d_->bars.setVerticalScale(d_->verticalScale);
+    d_->syncSize(size());
+}
+
+SpectrumDisplay::~SpectrumDisplay() = default;
+
+QSize SpectrumDisplay::sizeHint() const {
+    return QSize(617, 57);
+}
+
+void SpectrumDisplay::setSampleRate(int rate) {
+    if (rate > 0) d_->sampleRate = rate;
+}
+int SpectrumDisplay::sampleRate() const {
+    return d_->sampleRate;
+}
+
+void SpectrumDisplay::setFftLength(int length) {
+    const int n = analysis::clampFftLength(length);
+    if (n == d_->bars.fftLength()) return;
+    d_->bars.setFftLength(n);
+    d_->redraw();
+    update();
+}
+int SpectrumDisplay::fftLength() const {
+    return d_->bars.fftLength();
+}
+
+void SpectrumDisplay::setMode(int mode) {
+    d_->mode = mode;
+    d_->redraw();
+    update();
+}
+int SpectrumDisplay::mode() const {
+    return d_->mode;
+}
+
+void SpectrumDisplay::setGain(int dB) {
+    d_->gainDb = std::clamp(dB, -60, 60);
+    d_->bars.setGainDb(d_->gainDb);
+}
+int SpectrumDisplay::gain() const {
+    return d_->gainDb;
+}
+
+void SpectrumDisplay::setDecay(int decay) {
+    d_->decay = std::clamp(decay, 0, 1000);
+    d_->bars.setDecay(d_->decay);
+}
+int SpectrumDisplay::decay() const {
+    return d_->decay;
+}
+
+void SpectrumDisplay::setVerticalScale(int dBPerDivision) {
+    d_->verticalScale = std::clamp(dBPerDivision, 1, 60);
+    d_->bars.setVerticalScale(d_->verticalScale);
+}
+int SpectrumDisplay::verticalScale() const {
+    return d_->verticalScale;
+}
+
+std::span<const float> SpectrumDisplay::barLevels() const {
+    return d_->bars.levels();
+}
+
+bool SpectrumDisplay::isActive() const {
+    return d_->active;
+}
+
+void SpectrumDisplay::markInactive() {
+    d_->idle.stop();
+    if (!d_->active) return;
+    d_->active = false;
+    d_->redraw();
+    update();
+}
+
+void SpectrumDisplay::feed(std::span<const float> samples, int rate) {
+    if (samples.empty()) return;
+    d_->syncSize(size());
+    if (rate > 0) d_->fedRate = rate;
+    d_->active = true;
+    d_->idle.start();
+    d_->bars.process(samples, d_->fedRate > 0 ? d_->fedRate : d_->sampleRate);
+    d_->redraw();
+    update(d_->plot);
+}
+
+QImage SpectrumDisplay::plotImage() const {
+    d_->syncSize(size());
+    return d_->image.copy();
+}
+QRect SpectrumDisplay::plotRect() const {
+    d_->syncSize(size());
+    return d_->plot;
+}
+
+QImage SpectrumDisplay::snapshot() const {
+    d_->syncSize(size());
+    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter p(&image);
+    d_->paint(p, image.rect());
+    return image;
+}
+
+void SpectrumDisplay::paintEvent(QPaintEvent* event) {
+    d_->syncSize(size());
+    QPainter p(this);
+    d_->paint(p, event->rect());
+}
+
+void SpectrumDisplay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    d_->syncSize(size());
+}
