@@ -1,0 +1,40 @@
+#include "mystery/mystery_answer.h"
+
+#include <QFont>
+
+MysteryAnswer::MysteryAnswer(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      mainText(new QLabel(this)),
+      catName(new QLabel(this)),
+      folderNm(new QLineEdit(this)),
+      specificName(new QLabel(this)),
+      fileNm(new QLineEdit(this)) {
+    setWindowTitle(QString());
+    // Closing the answer only hides it; the game's timers carry on and show it again.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // It must never keep the program alive once the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setGeometry(kClientLeft, kClientTop, kClientWidth, kClientHeight);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    QFont big(QStringLiteral("MS Sans Serif"));
+    big.setPointSizeF(13.5);
+    big.setBold(true);
+    mainText->setFont(big);
+    mainText->setWordWrap(true);
+    mainText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mainText->setGeometry(24, 8, 273, 73);
+    mainText->setText(QStringLiteral("Here is the answer to the 'Mystery\" button you pushed."));
+
+    catName->setGeometry(56, 64, 105, 17);
+    catName->setText(QStringLiteral("The catagory was: "));
+    folderNm->setGeometry(152, 64, 97, 19);
+    specificName->setGeometry(32, 88, 121, 17);
+    specificName->setText(QStringLiteral("The specific sound was:"));
+    fileNm->setGeometry(152, 88, 97, 19);
+
+    // The boxes lie over the ends of their labels, as in the window's design.
+    folderNm->raise();
+    fileNm->raise();
+}
