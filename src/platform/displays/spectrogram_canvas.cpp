@@ -165,7 +165,7 @@ void SpectrogramCanvas::renderChrome() {
         const QString s = axis_ticks::timeLabel(axes_.scroll ? -t : t);
         const int tw = fm.horizontalAdvance(s);
         int left = x - tw / 2;
-        left = std::clamp(left, plot.left() - 4, plot.right() + 3 - tw);
+        left = std::clamp(left, plot.left() - 4, plot.right() - tw);
         p.drawText(QRect(left, labelTop, tw + 1, fm.height()), Qt::AlignLeft | Qt::AlignTop, s);
     }
 }

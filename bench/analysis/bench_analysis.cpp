@@ -1,0 +1,110 @@
+// One spectrogram column (window, transform, levels, palette, pixel write) against a bare
+// FFTW transform of the same length, measured in one run.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <vector>
+
+#include "platform/analysis/palette.h"
+#include "platform/analysis/real_fft.h"
+#include "platform/analysis/spectrogram_column.h"
+#include "platform/displays/spectrogram_canvas.h"
+
+namespace {
+
+constexpr QSize kWidgetSize(617, 241);  // the spectrogram as the window places it
+
+std::map<int, double>& bareTimes() {
+    static std::map<int, double> t;
+    return t;
+}
+std::map<int, double>& columnTimes() {
+    static std::map<int, double> t;
+    return t;
+}
+
+std::vector<float> noise(int n) {
+    std::vector<float> s(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        s[static_cast<std::size_t>(i)] = static_cast<float>(
+            0.5 * std::sin(0.37 * i) + 0.1 * std::sin(std::numbers::pi * 0.011 * i * i / n));
+    return s;
+}
+
+void bareTransform(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    analysis::RealFft fft(n);
+    const auto s = noise(n);
+    std::copy(s.begin(), s.end(), fft.input());
+    for (auto _ : state) {
+        fft.execute();
+        benchmark::DoNotOptimize(fft.output());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void spectrogramColumn(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    SpectrogramCanvas canvas;
+    SpectrogramCanvas::Axes axes;
+    axes.drawScale = true;
+    axes.scroll = true;
+    axes.columnSeconds = n / 2.0 / 22050.0;
+    canvas.setAxes(axes);
+    canvas.setWidgetSize(kWidgetSize);
+    analysis::SpectrogramColumn column;
+    column.configure(n, canvas.plotRect().height());
+    column.setMapping({30, -90, true});
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(column.rows()));
+    const auto s = noise(n);
+    const auto& palette = analysis::builtinPalette(1);
+    for (auto _ : state) {
+        column.compute(s.data(), levels.data());
+        canvas.writeColumn(levels.data(), palette, false);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(bareTransform)->Arg(256)->Arg(512)->Arg(2048);
+BENCHMARK(spectrogramColumn)->Arg(256)->Arg(512)->Arg(2048);
+
+// Collects the per-iteration times to print the ratio after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs) {
+            const std::string name = r.benchmark_name();
+            const auto slash = name.find('/');
+            if (slash == std::string::npos) continue;
+            const int n = std::stoi(name.substr(slash + 1));
+            const double t = r.GetAdjustedRealTime();
+            if (name.rfind("bareTransform", 0) == 0) bareTimes()[n] = t;
+            if (name.rfind("spectrogramColumn", 0) == 0) columnTimes()[n] = t;
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nspectrogram column / bare transform (goal within 1.5x):\n");
+    for (const auto& [n, bare] : bareTimes()) {
+        const auto it = columnTimes().find(n);
+        if (it == columnTimes().end() || bare <= 0.0) continue;
+        std::printf("  %5d: column %8.1f ns, transform %8.1f ns, ratio %.2fx\n", n, it->second,
+                    bare, it->second / bare);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

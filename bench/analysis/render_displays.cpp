@@ -1,0 +1,87 @@
+// Feeds each analysis display a test signal the way the display pump does (one tick's worth
+// of samples at a time) and writes what it shows to PNG files in the given folder.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "platform/displays/oscilloscope_display.h"
+#include "platform/displays/spectrogram_display.h"
+#include "platform/displays/spectrum_display.h"
+
+namespace {
+
+// A rising exponential chirp with a soft noise floor and a click every half second.
+std::vector<float> chirp(int rate, double seconds, double f0, double f1) {
+    std::vector<float> s(static_cast<std::size_t>(rate * seconds));
+    double phase = 0.0;
+    unsigned noise = 12345;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double f = f0 * std::pow(f1 / f0, t / seconds);
+        phase += 2.0 * std::numbers::pi * f / rate;
+        noise = noise * 1664525u + 1013904223u;
+        const double n = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.002;
+        const bool click = (i % static_cast<std::size_t>(rate / 2)) < 3;
+        s[i] = static_cast<float>(0.5 * std::sin(phase) + 0.1 * std::sin(3 * phase) + n +
+                                  (click ? 0.6 : 0.0));
+    }
+    return s;
+}
+
+template <typename Display>
+void pump(Display& d, const std::vector<float>& s, int rate, std::size_t upTo) {
+    const std::size_t tick = static_cast<std::size_t>(rate) / 60;
+    for (std::size_t i = 0; i < upTo && i < s.size(); i += tick) {
+        const std::size_t n = std::min(tick, s.size() - i);
+        d.feed(std::span<const float>(s.data() + i, n), rate);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    const int rate = 22050;
+    const auto signal = chirp(rate, 6.0, 100.0, 10000.0);
+
+    for (const bool scroll : {true, false}) {
+        SpectrogramDisplay g;
+        g.resize(617, 241);
+        g.setDrawScale(true);
+        g.setScroll(scroll);
+        for (const bool log : {false, true}) {
+            g.setLogAmplitude(log);
+            pump(g, signal, rate, signal.size() * 4 / 5);
+            const QString name = QStringLiteral("%1/spectrogram-%2-%3.png")
+                                     .arg(dir, scroll ? "scroll" : "sweep", log ? "log" : "linear");
+            g.snapshot().save(name);
+            std::printf("%s\n", qPrintable(name));
+        }
+    }
+    for (const int mode : {3, 0}) {
+        OscilloscopeDisplay o;
+        o.resize(617, 101);
+        o.setDrawScale(true);
+        o.setScroll(mode == 3);
+        o.setMode(mode);
+        pump(o, signal, rate, static_cast<std::size_t>(rate));
+        const QString name = QStringLiteral("%1/oscilloscope-mode%2.png").arg(dir).arg(mode);
+        o.snapshot().save(name);
+        std::printf("%s\n", qPrintable(name));
+    }
+    for (const int mode : {5, 3}) {
+        SpectrumDisplay s;
+        s.resize(617, 57);
+        s.setMode(mode);
+        pump(s, signal, rate, signal.size() / 2);
+        const QString name = QStringLiteral("%1/spectrum-mode%2.png").arg(dir).arg(mode);
+        s.snapshot().save(name);
+        std::printf("%s\n", qPrintable(name));
+    }
+    return 0;
+}

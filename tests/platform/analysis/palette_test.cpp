@@ -1,0 +1,155 @@
+#include <QTest>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/analysis/palette.h"
+
+namespace {
+
+// The user palette block as the window's palette switch builds it: a grey ramp to white
+// at entry 128, then a fade through red, black at both ends.
+std::array<std::uint8_t, 1028> userBlock() {
+    std::array<std::uint8_t, 1028> b{};
+    b[0] = 0x00;
+    b[1] = 0x03;  // 768
+    b[2] = 0x00;
+    b[3] = 0x01;  // 256
+    for (int k = 10; k <= 245; ++k) {
+        const int a = ((k - 10) * 256) / 236;
+        const auto at = static_cast<std::size_t>(4 + 4 * k);
+        if (a < 128) {
+            b[at] = b[at + 1] = b[at + 2] = static_cast<std::uint8_t>(2 * a);
+        } else {
+            b[at] = 255;
+            b[at + 1] = b[at + 2] = static_cast<std::uint8_t>(255 - 2 * (a - 128));
+        }
+    }
+    return b;
+}
+
+}  // namespace
+
+class PaletteTest : public QObject {
+    Q_OBJECT
+private slots:
+    void userPaletteEntries_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("r");
+        QTest::addColumn<int>("g");
+        QTest::addColumn<int>("b");
+        QTest::newRow("0") << 0 << 0 << 0 << 0;
+        QTest::newRow("9") << 9 << 0 << 0 << 0;
+        QTest::newRow("10") << 10 << 0 << 0 << 0;
+        QTest::newRow("11") << 11 << 2 << 2 << 2;
+        QTest::newRow("12") << 12 << 4 << 4 << 4;
+        QTest::newRow("127") << 127 << 252 << 252 << 252;
+        QTest::newRow("128") << 128 << 255 << 255 << 255;
+        QTest::newRow("129") << 129 << 255 << 253 << 253;
+        QTest::newRow("200") << 200 << 255 << 99 << 99;
+        QTest::newRow("245") << 245 << 255 << 3 << 3;
+        QTest::newRow("246") << 246 << 0 << 0 << 0;
+        QTest::newRow("255") << 255 << 0 << 0 << 0;
+    }
+    void userPaletteEntries() {
+        QFETCH(int, entry);
+        QFETCH(int, r);
+        QFETCH(int, g);
+        QFETCH(int, b);
+        const auto block = userBlock();
+        const auto p = analysis::paletteFromLogicalBlock(block);
+        QVERIFY(p.has_value());
+        QCOMPARE((*p)[static_cast<std::size_t>(entry)], analysis::rgb(r, g, b));
+    }
+
+    void userPaletteIsCopied() {
+        auto block = std::make_unique<std::array<std::uint8_t, 1028>>(userBlock());
+        const auto p = analysis::paletteFromLogicalBlock(*block);
+        block.reset();  // the block lives only during the call
+        QVERIFY(p.has_value());
+        QCOMPARE((*p)[128], analysis::rgb(255, 255, 255));
+    }
+
+    void shortOrEmptyBlocksGiveNothing_data() {
+        QTest::addColumn<std::vector<std::uint8_t>>("block");
+        QTest::newRow("empty") << std::vector<std::uint8_t>{};
+        QTest::newRow("half header") << std::vector<std::uint8_t>{0x00, 0x03};
+        QTest::newRow("no entries") << std::vector<std::uint8_t>{0x00, 0x03, 0x00, 0x00};
+        QTest::newRow("count beyond data") << std::vector<std::uint8_t>{0x00, 0x03, 0x00, 0x01};
+    }
+    void shortOrEmptyBlocksGiveNothing() {
+        QFETCH(std::vector<std::uint8_t>, block);
+        QVERIFY(!analysis::paletteFromLogicalBlock(block).has_value());
+    }
+
+    void shortBlockSpreadsItsEntries() {
+        // Two entries claimed, two present: the low half of the levels takes the first.
+        const std::vector<std::uint8_t> block = {0x00, 0x03, 0x02, 0x00, 10, 20,
+                                                 30,   0,    40,   50,   60, 0};
+        const auto p = analysis::paletteFromLogicalBlock(block);
+        QVERIFY(p.has_value());
+        QCOMPARE((*p)[0], analysis::rgb(10, 20, 30));
+        QCOMPARE((*p)[127], analysis::rgb(10, 20, 30));
+        QCOMPARE((*p)[128], analysis::rgb(40, 50, 60));
+        QCOMPARE((*p)[255], analysis::rgb(40, 50, 60));
+    }
+
+    void builtinEndColours_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint32>("first");
+        QTest::addColumn<quint32>("last");
+        QTest::newRow("0") << 0 << "HSV" << analysis::rgb(255, 0, 0) << analysis::rgb(255, 0, 6);
+        QTest::newRow("1") << 1 << "Theshold" << analysis::rgb(0, 0, 0)
+                           << analysis::rgb(255, 255, 255);
+        QTest::newRow("2") << 2 << "Black-White" << analysis::rgb(0, 0, 0)
+                           << analysis::rgb(255, 255, 255);
+        QTest::newRow("3") << 3 << "White-Black" << analysis::rgb(255, 255, 255)
+                           << analysis::rgb(0, 0, 0);
+        QTest::newRow("4") << 4 << "Bone" << analysis::rgb(0, 0, 0) << analysis::rgb(255, 255, 255);
+        QTest::newRow("5") << 5 << "Cooper" << analysis::rgb(0, 0, 0)
+                           << analysis::rgb(255, 199, 127);
+        QTest::newRow("6") << 6 << "Cool" << analysis::rgb(0, 255, 255)
+                           << analysis::rgb(255, 0, 255);
+        QTest::newRow("7") << 7 << "Hot" << analysis::rgb(3, 0, 0) << analysis::rgb(255, 255, 255);
+    }
+    void builtinEndColours() {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(quint32, first);
+        QFETCH(quint32, last);
+        QCOMPARE(QString::fromUtf8(analysis::kPaletteNames[static_cast<std::size_t>(index)].data()),
+                 name);
+        const auto& p = analysis::builtinPalette(index);
+        QCOMPARE(p.front(), first);
+        QCOMPARE(p.back(), last);
+    }
+
+    void thresholdHidesTheLowLevels() {
+        const auto& p = analysis::builtinPalette(1);
+        QCOMPARE(p[31], analysis::rgb(0, 0, 0));
+        QVERIFY(p[32] != analysis::rgb(0, 0, 0));
+    }
+
+    void rampsClimbSteadily_data() {
+        QTest::addColumn<int>("index");
+        for (int i : {2, 4, 5, 7}) QTest::newRow(qPrintable(QString::number(i))) << i;
+    }
+    void rampsClimbSteadily() {
+        QFETCH(int, index);
+        const auto& p = analysis::builtinPalette(index);
+        const auto brightness = [](std::uint32_t c) {
+            return static_cast<int>(((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff));
+        };
+        for (std::size_t k = 1; k < p.size(); ++k)
+            QVERIFY(brightness(p[k]) >= brightness(p[k - 1]));
+    }
+
+    void indexOutsideGivesTheNearest() {
+        QCOMPARE(&analysis::builtinPalette(-3), &analysis::builtinPalette(0));
+        QCOMPARE(&analysis::builtinPalette(99), &analysis::builtinPalette(7));
+    }
+};
+
+QTEST_APPLESS_MAIN(PaletteTest)
+#include "palette_test.moc"
