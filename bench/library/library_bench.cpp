@@ -41,10 +41,12 @@ bool buildTree(const QString& root) {
     return true;
 }
 
-// Keeps the mean real time of each benchmark, in milliseconds, for the summary.
+// Keeps the mean real and CPU time of each benchmark, in milliseconds, for the summary. On a
+// shared machine the CPU time is the steadier figure.
 class CapturingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> milliseconds;
+    std::map<std::string, double> cpuMilliseconds;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -52,6 +54,8 @@ public:
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             milliseconds[run.run_name.function_name] = seconds * 1000.0;
+            cpuMilliseconds[run.run_name.function_name] =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -125,15 +129,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the rescan did not caption the buttons\n");
         return 1;
     }
-    const auto& ms = reporter.milliseconds;
-    if (ms.count("rescan_captions") && ms.count("bare_listing")) {
+    const auto summary = [](const char* kind, const std::map<std::string, double>& ms) {
+        if (!ms.count("rescan_captions") || !ms.count("bare_listing")) return;
         const double rescan = ms.at("rescan_captions");
         const double bare = ms.at("bare_listing");
         std::printf(
-            "\nrescan of %d folders x %d files: %.3f ms, %.2f x a bare listing (%.3f ms), "
-            "%.1f %% of one display frame (%.1f ms)\n",
-            kFolders, kFilesPerFolder, rescan, rescan / bare, bare, 100.0 * rescan / kFrameMs,
+            "%s: rescan of %d folders x %d files %.3f ms = %.2f x a bare listing (%.3f ms) "
+            "= %.1f %% of one display frame (%.1f ms)\n",
+            kind, kFolders, kFilesPerFolder, rescan, rescan / bare, bare, 100.0 * rescan / kFrameMs,
             kFrameMs);
-    }
+    };
+    std::printf("\n");
+    summary("real time", reporter.milliseconds);
+    summary("CPU time ", reporter.cpuMilliseconds);
     return 0;
 }

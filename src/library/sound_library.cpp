@@ -28,10 +28,12 @@ NamedFile classify(const QString& name) {
     const qsizetype firstDot = name.indexOf(QLatin1Char('.'));
     if (firstDot < 0) return {};
     const qsizetype secondDot = name.indexOf(QLatin1Char('.'), firstDot + 1);
-    const QString type =
-        name.mid(firstDot + 1, secondDot < 0 ? -1 : secondDot - firstDot - 1).toUpper();
-    if (type == QLatin1String("TXT")) return {FileKind::Label, name.left(firstDot)};
-    if (type == QLatin1String("WAV")) return {FileKind::Sound, name.left(firstDot)};
+    const QStringView type = QStringView(name).mid(
+        firstDot + 1, secondDot < 0 ? name.size() - firstDot - 1 : secondDot - firstDot - 1);
+    // Only ASCII letters are compared, so ignoring case equals comparing upper-cased types.
+    if (type.compare(u"TXT", Qt::CaseInsensitive) == 0)
+        return {FileKind::Label, name.left(firstDot)};
+    if (type.compare(u"WAV", Qt::CaseInsensitive) == 0) return {FileKind::Sound, {}};
     return {};
 }
 

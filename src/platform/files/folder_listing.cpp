@@ -16,16 +16,20 @@ std::optional<FolderListing> listFolder(const QString& path) {
         FolderListing listing;
         for (const fs::directory_iterator end; it != end; it.increment(ec)) {
             if (ec) break;
-            std::error_code statusError;
-            const fs::file_status status = it->status(statusError);
-            if (statusError) continue;
-            const QString name =
-                QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
-            if (fs::is_directory(status)) {
-                listing.subfolders.push_back(name);
-            } else if (fs::is_regular_file(status)) {
-                listing.files.push_back(name);
-            }
+            // The type the directory itself reports is used where it can be; only links (and
+            // file systems that report no type) cost a stat. An error means a dangling or
+            // looping link: the entry is left out.
+            std::error_code typeError;
+            const bool isFolder = it->is_directory(typeError);
+            if (typeError) continue;
+            const bool isFile = !isFolder && it->is_regular_file(typeError);
+            if (typeError || (!isFolder && !isFile)) continue;
+            const std::string& native = it->path().native();
+            const std::size_t slash = native.rfind('/');
+            const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+            QString name = QString::fromUtf8(native.data() + start,
+                                             static_cast<qsizetype>(native.size() - start));
+            (isFolder ? listing.subfolders : listing.files).push_back(std::move(name));
         }
         // An entry that failed to advance the iterator ends the listing with what was read.
         return listing;
