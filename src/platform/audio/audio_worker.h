@@ -26,7 +26,7 @@ class EngineVolumeStage;
 class AudioWorker : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kSinkBufferMs = 50;
+    static constexpr int kSinkBufferMs = 80;
     static constexpr int kPumpMs = 5;
     static constexpr int kCaptureBufferMs = 40;
     static constexpr std::int64_t kChunkFrames = 4096;

@@ -1,0 +1,271 @@
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "audio/audio_engine.h"
+#include "integration/monitor_recorder.h"
+
+// Playback and capture through the real sound server, heard at the default sink's monitor.
+class AudioPlaybackIntegrationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void playsTheToneForItsLength_data();
+    void playsTheToneForItsLength();
+    void stopCutsTheSound();
+    void loopPlaysTwice();
+    void replacingTheFileWhilePlayingSwitches();
+    void volumeScalesTheSound();
+    void captureCountsFramesAndFeedsTheTone();
+    void unplayableFilesEndAtOnce_data();
+    void unplayableFilesEndAtOnce();
+
+private:
+    // Starts the recorder and waits until it delivers, so the sound that follows is caught.
+    bool startRecorder();
+    // Waits until the recorder has `ms` more milliseconds of sound than now.
+    bool recordFor(int ms);
+
+    QTemporaryDir dir_;
+    QElapsedTimer clock_;
+    std::unique_ptr<AudioEngine> engine_;
+    std::unique_ptr<MonitorRecorder> recorder_;
+};
+
+void AudioPlaybackIntegrationTest::init() {
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("no sound server: run scripts/sound-server start and export what it prints");
+    clock_.start();
+    engine_ = std::make_unique<AudioEngine>();
+    QVERIFY(startRecorder());
+}
+
+void AudioPlaybackIntegrationTest::cleanup() {
+    recorder_.reset();
+    engine_.reset();
+}
+
+bool AudioPlaybackIntegrationTest::startRecorder() {
+    recorder_ = std::make_unique<MonitorRecorder>(clock_);
+    if (!recorder_->start()) return false;
+    return recordFor(100);
+}
+
+bool AudioPlaybackIntegrationTest::recordFor(int ms) {
+    const std::size_t target =
+        recorder_->size() + static_cast<std::size_t>(ms) * MonitorRecorder::kRate / 1000;
+    return QTest::qWaitFor([&] { return recorder_->size() >= target; }, ms + 5000);
+}
+
+void AudioPlaybackIntegrationTest::playsTheToneForItsLength_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("22050 Hz") << 22050 << 1.0;
+    QTest::newRow("44100 Hz") << 44100 << 1.0;
+    QTest::newRow("short click at 44100 Hz") << 44100 << 0.1;
+}
+
+void AudioPlaybackIntegrationTest::playsTheToneForItsLength() {
+    QFETCH(int, rate);
+    QFETCH(double, seconds);
+    const QString path = dir_.filePath(QString("tone_%1_%2.wav").arg(rate).arg(seconds));
+    QVERIFY(writeSine(path, rate, 1000.0, seconds));
+    engine_->wavFile().setFileName(path);
+    QCOMPARE(engine_->wavFile().sampleRate(), rate);
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+    QSignalSpy frames(&engine_->fileConnector(), &FrameConnector::frame);
+
+    const std::size_t before = recorder_->size();
+    const qint64 startedMs = clock_.elapsed();
+    engine_->wavOut().start();
+    QVERIFY(ended.wait(5000 + static_cast<int>(seconds * 1000)));
+    const qint64 endedMs = clock_.elapsed();
+    QVERIFY(recordFor(300));
+
+    const auto span =
+        findSound(recorder_->loudBlocks(), static_cast<int>(before / MonitorRecorder::kBlock));
+    QVERIFY2(span.first >= 0, "nothing was heard");
+    const int expectedBlocks = static_cast<int>(std::lround(seconds * 100));
+    // A loaded machine can starve the server now and then, which stretches what is heard a little;
+    // a missing or a doubled sound is far outside this.
+    QVERIFY2(
+        span.length() >= expectedBlocks - 3 && span.length() <= expectedBlocks * 11 / 10 + 3,
+        qPrintable(QString("heard %1 blocks, file has %2").arg(span.length()).arg(expectedBlocks)));
+    QVERIFY2(span.gaps <= 2,
+             qPrintable(QString("%1 quiet blocks inside the sound").arg(span.gaps)));
+    const auto begin = static_cast<std::size_t>(span.first + 1) * MonitorRecorder::kBlock;
+    const auto end = static_cast<std::size_t>(span.last) * MonitorRecorder::kBlock;
+    const double hz = zeroCrossingHz(recorder_->samples(), begin, end, MonitorRecorder::kRate);
+    QVERIFY2(std::abs(hz - 1000.0) < 30.0, qPrintable(QString("tone at %1 Hz").arg(hz)));
+    QVERIFY(toneShare(recorder_->samples(), begin, end, 1000.0, MonitorRecorder::kRate) > 0.8);
+
+    // The end comes only once the whole file has been played out in real time, and soon after
+    // the last sound reached the monitor.
+    QVERIFY2(endedMs - startedMs >= static_cast<qint64>(seconds * 1000) - 5,
+             qPrintable(QString("ended %1 ms after start").arg(endedMs - startedMs)));
+    const qint64 lastHeardMs =
+        recorder_->arrivalMs(static_cast<std::size_t>(span.last) * MonitorRecorder::kBlock);
+    QVERIFY2(endedMs <= lastHeardMs + 300,
+             qPrintable(QString("ended %1 ms after the last sound").arg(endedMs - lastHeardMs)));
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(frames.count() > 0);
+    const int blocksPlayed = static_cast<int>(seconds * rate) / AudioEngine::kFrameSize;
+    QCOMPARE(engine_->fileConnector().frameCount(), blocksPlayed);
+    QCOMPARE(engine_->fileFeed().sampleRate(), rate);
+}
+
+void AudioPlaybackIntegrationTest::stopCutsTheSound() {
+    const QString path = dir_.filePath("long.wav");
+    QVERIFY(writeSine(path, 22050, 1000.0, 5.0));
+    engine_->wavFile().setFileName(path);
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+    const std::size_t before = recorder_->size();
+    const int fromBlock = static_cast<int>(before / MonitorRecorder::kBlock);
+    engine_->wavOut().start();
+    QTRY_VERIFY_WITH_TIMEOUT(findSound(recorder_->loudBlocks(), fromBlock).length() >= 30, 5000);
+    engine_->wavOut().stop();
+    QVERIFY(ended.wait(2000));
+    QVERIFY(recordFor(500));
+    const auto span = findSound(recorder_->loudBlocks(), fromBlock);
+    QVERIFY2(span.length() < 150,
+             qPrintable(QString("sound went on for %1 blocks").arg(span.length())));
+    QVERIFY(recorder_->loudBlocks().size() - static_cast<std::size_t>(span.last) >
+            40);  // silent since
+    QCOMPARE(ended.count(), 1);
+}
+
+void AudioPlaybackIntegrationTest::loopPlaysTwice() {
+    const QString path = dir_.filePath("loop.wav");
+    QVERIFY(writeSine(path, 44100, 1000.0, 0.5));
+    engine_->wavFile().setFileName(path);
+    int rounds = 0;
+    connect(&engine_->wavOut(), &WaveOutput::playbackEnded, this, [this, &rounds] {
+        if (++rounds < 2) {
+            engine_->wavFile().setPosition(0);
+            engine_->wavOut().open();
+            engine_->wavOut().start();
+        }
+    });
+    const int fromBlock = static_cast<int>(recorder_->size() / MonitorRecorder::kBlock);
+    engine_->wavOut().start();
+    QTRY_COMPARE_WITH_TIMEOUT(rounds, 2, 8000);
+    QVERIFY(recordFor(300));
+    const auto span = findSound(recorder_->loudBlocks(), fromBlock);
+    QVERIFY2(span.loud >= 96 && span.loud <= 114,
+             qPrintable(QString("heard %1 blocks").arg(span.loud)));
+    QVERIFY2(span.gaps <= 5, qPrintable(QString("%1 quiet blocks between rounds").arg(span.gaps)));
+    QCOMPARE(rounds, 2);
+}
+
+void AudioPlaybackIntegrationTest::replacingTheFileWhilePlayingSwitches() {
+    const QString first = dir_.filePath("first.wav");
+    const QString second = dir_.filePath("second.wav");
+    QVERIFY(writeSine(first, 22050, 1000.0, 3.0));
+    QVERIFY(writeSine(second, 44100, 2000.0, 0.5));
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+    engine_->wavFile().setFileName(first);
+    const int fromBlock = static_cast<int>(recorder_->size() / MonitorRecorder::kBlock);
+    engine_->wavOut().start();
+    QTRY_VERIFY_WITH_TIMEOUT(findSound(recorder_->loudBlocks(), fromBlock).length() >= 20, 5000);
+    engine_->wavFile().setFileName(second);
+    const std::size_t switchedAt = recorder_->size();
+    engine_->wavOut().start();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(recordFor(300));
+    QCOMPARE(ended.count(), 1);  // the replaced playback never reports an end
+    const auto span =
+        findSound(recorder_->loudBlocks(), static_cast<int>(switchedAt / MonitorRecorder::kBlock));
+    QVERIFY(span.first >= 0);
+    // The last 300 ms heard are the second file; the first stopped when it was replaced.
+    const auto end = static_cast<std::size_t>(span.last) * MonitorRecorder::kBlock;
+    const auto begin = end - 30 * MonitorRecorder::kBlock;
+    const double hz = zeroCrossingHz(recorder_->samples(), begin, end, MonitorRecorder::kRate);
+    QVERIFY2(std::abs(hz - 2000.0) < 60.0,
+             qPrintable(QString("heard %1 Hz after the switch").arg(hz)));
+    QVERIFY2(span.length() < 75,
+             qPrintable(QString("%1 blocks after the switch").arg(span.length())));
+}
+
+void AudioPlaybackIntegrationTest::volumeScalesTheSound() {
+    const QString path = dir_.filePath("volume.wav");
+    QVERIFY(writeSine(path, 44100, 1000.0, 0.4, 0.4));
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+    engine_->wavFile().setFileName(path);
+    QList<float> peaks;
+    for (const int level : {16384, 8192, 32768}) {
+        engine_->volumeStage().setLevel(level);
+        engine_->wavFile().setPosition(0);
+        const std::size_t from = recorder_->size();
+        engine_->wavOut().start();
+        QVERIFY(ended.wait(5000));
+        QVERIFY(recordFor(200));
+        float peak = 0.0f;
+        for (std::size_t i = from; i < recorder_->size(); ++i)
+            peak = std::max(peak, std::abs(recorder_->samples()[i]));
+        peaks << peak;
+    }
+    QVERIFY2(std::abs(peaks[0] - 0.4f) < 0.02f, qPrintable(QString::number(peaks[0])));
+    QVERIFY2(std::abs(peaks[1] - 0.2f) < 0.02f, qPrintable(QString::number(peaks[1])));
+    QVERIFY2(std::abs(peaks[2] - 0.8f) < 0.03f, qPrintable(QString::number(peaks[2])));
+}
+
+void AudioPlaybackIntegrationTest::captureCountsFramesAndFeedsTheTone() {
+    const QString path = dir_.filePath("capture.wav");
+    QVERIFY(writeSine(path, 44100, 1000.0, 2.0));
+    engine_->wavFile().setFileName(path);
+    QSignalSpy frames(&engine_->connector(), &FrameConnector::frame);
+    engine_->waveIn().setSampleRate(engine_->wavFile().sampleRate());
+    engine_->waveIn().start();
+    engine_->wavOut().start();
+    QVERIFY(frames.wait(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(engine_->connector().frameCount() >= 40, 5000);
+    QCOMPARE(engine_->liveFeed().sampleRate(), 44100);
+
+    // The live feed carries the captured tone.
+    std::vector<float> captured;
+    std::vector<float> buf(4096);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const std::size_t n = engine_->liveFeed().pull(buf.data(), buf.size());
+            captured.insert(captured.end(), buf.begin(), buf.begin() + static_cast<long>(n));
+            return captured.size() >= 44100 / 2 && toneShare(captured, captured.size() - 8192,
+                                                             captured.size(), 1000.0, 44100) > 0.8;
+        }(),
+        5000);
+}
+
+void AudioPlaybackIntegrationTest::unplayableFilesEndAtOnce_data() {
+    QTest::addColumn<QByteArray>("content");
+    QByteArray header(
+        "RIFF\x24\x10\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00"
+        "\x44\xac\x00\x00\x02\x00\x10\x00data\x00\x10\x00\x00",
+        44);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("corrupt") << QByteArray(3000, '\x33');
+    QTest::newRow("truncated header") << header.left(26);
+    QTest::newRow("header without data") << header;
+}
+
+void AudioPlaybackIntegrationTest::unplayableFilesEndAtOnce() {
+    QFETCH(QByteArray, content);
+    const QString path =
+        dir_.filePath(QString("bad_%1.wav").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+    engine_->wavFile().setFileName(path);
+    engine_->wavOut().open();
+    const qint64 t0 = clock_.elapsed();
+    engine_->wavOut().start();
+    QVERIFY(ended.wait(2000));
+    QVERIFY2(clock_.elapsed() - t0 < 200, "the end took long");
+    QCOMPARE(ended.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(AudioPlaybackIntegrationTest)
+#include "audio_playback_integration_test.moc"
