@@ -1,0 +1,283 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/analysis/palette.h"
+#include "platform/displays/spectrogram_display.h"
+
+namespace {
+
+constexpr int kRate = 22050;
+
+std::vector<float> tone(std::size_t count, double hz, double amplitude, int rate = kRate) {
+    std::vector<float> s(count);
+    for (std::size_t i = 0; i < count; ++i)
+        s[i] = static_cast<float>(
+            amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+    return s;
+}
+
+// Average grey of each row over the columns [from, to).
+std::vector<double> rowBrightness(const QImage& img, int from, int to) {
+    std::vector<double> rows(static_cast<std::size_t>(img.height()), 0.0);
+    for (int y = 0; y < img.height(); ++y) {
+        double sum = 0;
+        for (int x = from; x < to; ++x) sum += qGray(img.pixel(x, y));
+        rows[static_cast<std::size_t>(y)] = sum / std::max(1, to - from);
+    }
+    return rows;
+}
+
+bool columnIsLit(const QImage& img, int x) {
+    for (int y = 0; y < img.height(); ++y)
+        if (qGray(img.pixel(x, y)) > 100) return true;
+    return false;
+}
+
+// Feeds in display-pump sized pieces.
+void feedInTicks(SpectrogramDisplay& d, const std::vector<float>& s, int rate = kRate) {
+    const std::size_t tick = 368;
+    for (std::size_t i = 0; i < s.size(); i += tick)
+        d.feed(std::span<const float>(s).subspan(i, std::min(tick, s.size() - i)), rate);
+}
+
+}  // namespace
+
+class SpectrogramTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sineShowsOneBrightRowAtItsFrequency_data() {
+        QTest::addColumn<double>("hz");
+        QTest::addColumn<bool>("scroll");
+        QTest::addColumn<bool>("logAmplitude");
+        QTest::addColumn<bool>("drawScale");
+        QTest::newRow("2756 Hz scroll linear") << 2756.25 << true << false << false;
+        QTest::newRow("1000 Hz sweep linear") << 1000.0 << false << false << true;
+        QTest::newRow("7000 Hz scroll log") << 7000.0 << true << true << true;
+        QTest::newRow("300 Hz sweep log") << 300.0 << false << true << false;
+    }
+    void sineShowsOneBrightRowAtItsFrequency() {
+        QFETCH(double, hz);
+        QFETCH(bool, scroll);
+        QFETCH(bool, logAmplitude);
+        QFETCH(bool, drawScale);
+        SpectrogramDisplay d;
+        d.resize(617, 241);
+        d.setScroll(scroll);
+        d.setDrawScale(drawScale);
+        d.setLogAmplitude(logAmplitude);
+        // On the log scale the floor is raised so the window's skirts fall below it.
+        d.setSensitivity(logAmplitude ? -50 : -90);
+        d.setPaletteIndex(2);                  // black to white: brightness follows level
+        d.feed(tone(kRate, hz, 0.25), kRate);  // one second: 85 columns
+        const QImage img = d.plotImage();
+        const int w = img.width();
+        const int from = scroll ? w - 60 : 10;
+        const auto rows = rowBrightness(img, from, from + 50);
+        const auto brightest =
+            static_cast<int>(std::max_element(rows.begin(), rows.end()) - rows.begin());
+        const int h = img.height();
+        const double expectedRow = (h - 1) - hz / (kRate / 2.0) * h;
+        QVERIFY2(std::fabs(brightest - expectedRow) <= 1.5,
+                 qPrintable(QStringLiteral("row %1, expected %2").arg(brightest).arg(expectedRow)));
+        QVERIFY(rows[static_cast<std::size_t>(brightest)] > 150);
+        for (int y = 0; y < h; ++y) {
+            if (std::abs(y - brightest) > 3)
+                QVERIFY2(rows[static_cast<std::size_t>(y)] < 40, qPrintable(QString::number(y)));
+        }
+    }
+
+    void scrollKeepsTheNewestAtTheRight() {
+        SpectrogramDisplay d;
+        d.resize(617, 241);
+        d.setScroll(true);
+        d.setPaletteIndex(2);
+        feedInTicks(d, tone(2048, 3000.0, 0.5));  // 7 columns of tone
+        QImage img = d.plotImage();
+        const int w = img.width();
+        QVERIFY(columnIsLit(img, w - 1));
+        QVERIFY(!columnIsLit(img, w - 12));
+        QVERIFY(!columnIsLit(img, 0));
+        QCOMPARE(d.sweepPosition(), 7);
+        // Silence after it pushes the tone to the left.
+        feedInTicks(d, std::vector<float>(256 * 20, 0.0f));
+        img = d.plotImage();
+        QVERIFY(!columnIsLit(img, w - 1));
+        QVERIFY(columnIsLit(img, w - 22));
+    }
+
+    void sweepWritesAtACursorThatWraps() {
+        SpectrogramDisplay d;
+        d.resize(617, 241);
+        d.setScroll(false);
+        d.setPaletteIndex(2);
+        feedInTicks(d, tone(2048, 3000.0, 0.5));
+        QImage img = d.plotImage();
+        const int w = img.width();
+        QCOMPARE(d.sweepPosition(), 7);
+        QVERIFY(columnIsLit(img, 1));
+        QVERIFY(columnIsLit(img, 6));
+        QVERIFY(!columnIsLit(img, 12));
+        QVERIFY(!columnIsLit(img, w - 1));
+        // Enough silence to wrap round: the cursor comes back to the start and clears it.
+        feedInTicks(d, std::vector<float>(static_cast<std::size_t>(256 * w), 0.0f));
+        QCOMPARE(d.sweepPosition(), 7);
+        img = d.plotImage();
+        QVERIFY(!columnIsLit(img, 3));
+    }
+
+    void accelerateHalvesTheColumns_data() {
+        QTest::addColumn<bool>("accelerate");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("off: half-overlapping columns") << false << 15;
+        QTest::newRow("on: no overlap") << true << 8;
+    }
+    void accelerateHalvesTheColumns() {
+        QFETCH(bool, accelerate);
+        QFETCH(int, columns);
+        SpectrogramDisplay d;
+        d.resize(617, 241);
+        d.setAccelerate(accelerate);
+        feedInTicks(d, tone(512 * 8, 1000.0, 0.5));
+        QCOMPARE(d.sweepPosition(), columns);
+    }
+
+    void overflow_data() {
+        QTest::addColumn<std::vector<float>>("samples");
+        QTest::addColumn<int>("emitted");
+        std::vector<float> quiet = tone(4096, 440.0, 0.5);
+        std::vector<float> loudButClean = tone(4096, 440.0, 0.999);
+        std::vector<float> onePositive = quiet;
+        onePositive[1000] = 1.0f;
+        std::vector<float> oneNegative = quiet;
+        oneNegative[3000] = -1.0f;
+        std::vector<float> atFullScale = quiet;
+        atFullScale[5] = 32767.0f / 32768.0f;
+        std::vector<float> hardClipped = tone(4096, 440.0, 2.0);
+        QTest::newRow("quiet") << quiet << 0;
+        QTest::newRow("loud, not clipped") << loudButClean << 0;
+        QTest::newRow("one sample at +1") << onePositive << 1;
+        QTest::newRow("one sample at -1") << oneNegative << 1;
+        QTest::newRow("16-bit full scale") << atFullScale << 1;
+        QTest::newRow("clipped throughout: once per feed") << hardClipped << 1;
+        QTest::newRow("empty") << std::vector<float>{} << 0;
+    }
+    void overflow() {
+        QFETCH(std::vector<float>, samples);
+        QFETCH(int, emitted);
+        SpectrogramDisplay d;
+        QSignalSpy spy(&d, &SpectrogramDisplay::overflow);
+        d.feed(samples, kRate);
+        QCOMPARE(spy.count(), emitted);
+    }
+
+    void userPaletteDrawsUntilTheIndexIsSetAgain() {
+        SpectrogramDisplay d;
+        d.resize(617, 241);
+        d.setScroll(true);
+        d.setLogAmplitude(true);
+        // A palette of two entries: dark blue below half level, orange above.
+        const std::vector<std::uint8_t> block = {0x00, 0x03, 0x02, 0x00, 0, 0,
+                                                 90,   0,    255,  128,  0, 0};
+        d.setUserPalette(block);
+        QVERIFY(d.userPaletteActive());
+        QCOMPARE(d.paletteIndex(), 1);
+        d.feed(tone(8192, 2000.0, 0.5), kRate);
+        QImage img = d.plotImage();
+        const int w = img.width();
+        const QRgb blue = qRgb(0, 0, 90), orange = qRgb(255, 128, 0);
+        bool sawOrange = false;
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb c = img.pixel(w - 1, y) | 0xff000000u;
+            QVERIFY(c == blue || c == orange);
+            sawOrange = sawOrange || c == orange;
+        }
+        QVERIFY(sawOrange);
+        d.setPaletteIndex(2);
+        QVERIFY(!d.userPaletteActive());
+        d.feed(tone(1024, 2000.0, 0.5), kRate);
+        img = d.plotImage();
+        const QRgb c = img.pixel(w - 1, 0) | 0xff000000u;
+        QCOMPARE(c, qRgb(0, 0, 0));
+    }
+
+    void badUserPaletteChangesNothing() {
+        SpectrogramDisplay d;
+        d.setUserPalette({});
+        QVERIFY(!d.userPaletteActive());
+    }
+
+    void embossShadesTheEdges() {
+        QImage plain, embossed;
+        for (bool on : {false, true}) {
+            SpectrogramDisplay d;
+            d.resize(617, 241);
+            d.setScroll(false);
+            d.setPaletteIndex(2);
+            d.setLogAmplitude(true);
+            d.setEmbossed(on);
+            d.feed(tone(8192, 2000.0, 0.5), kRate);
+            (on ? embossed : plain) = d.plotImage();
+        }
+        QVERIFY(plain != embossed);
+    }
+
+    void axisIsLabelledFromTheFedRate() {
+        SpectrogramDisplay d;
+        d.resize(617, 241);
+        d.setDrawScale(true);
+        QCOMPARE(d.axisRate(), 22050);
+        const QImage before = d.snapshot();
+        d.feed(tone(1024, 1000.0, 0.1, 44100), 44100);
+        QCOMPARE(d.axisRate(), 44100);
+        QCOMPARE(d.sampleRate(), 22050);  // the setting keeps what was written
+        // The labels changed: the axis strip left of the plot differs.
+        const QImage after = d.snapshot();
+        QVERIFY(before.copy(0, 0, d.plotRect().left(), 241) !=
+                after.copy(0, 0, d.plotRect().left(), 241));
+        d.feed(tone(1024, 1000.0, 0.1), 0);  // no rate: keep the last one
+        QCOMPARE(d.axisRate(), 44100);
+    }
+
+    void oddInputsDoNotCrash_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("fftLength");
+        QTest::newRow("empty") << 0 << kRate << 512;
+        QTest::newRow("rate 0") << 5000 << 0 << 512;
+        QTest::newRow("negative rate") << 5000 << -1 << 512;
+        QTest::newRow("one sample") << 1 << kRate << 8;
+        QTest::newRow("huge feed") << 5'000'000 << 44100 << 512;
+        QTest::newRow("longest transform") << 100'000 << 8000 << 16384;
+        QTest::newRow("shortest transform") << 10'000 << 8000 << 8;
+    }
+    void oddInputsDoNotCrash() {
+        QFETCH(int, count);
+        QFETCH(int, rate);
+        QFETCH(int, fftLength);
+        SpectrogramDisplay d;
+        d.resize(617, 241);
+        d.setFftLength(fftLength);
+        d.setScroll(true);
+        d.setDrawScale(true);
+        std::vector<float> s = tone(static_cast<std::size_t>(count), 1234.0, 0.3);
+        if (count > 10) s[10] = std::numeric_limits<float>::quiet_NaN();
+        d.feed(s, rate);
+        QVERIFY(d.sweepPosition() >= 0 && d.sweepPosition() < d.plotRect().width());
+        QVERIFY(!d.snapshot().isNull());
+    }
+
+    void tinyWidgetStillDraws() {
+        SpectrogramDisplay d;
+        d.resize(3, 3);
+        d.setDrawScale(true);
+        d.feed(tone(4096, 1000.0, 0.5), kRate);
+        QVERIFY(!d.plotImage().isNull());
+        QVERIFY(!d.snapshot().isNull());
+    }
+};
+
+QTEST_MAIN(SpectrogramTest)
+#include "spectrogram_test.moc"

@@ -1,0 +1,199 @@
+#include <QTest>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/displays/oscilloscope_display.h"
+#include "platform/displays/spectrum_display.h"
+#include "platform/displays/trace_render.h"
+
+namespace {
+
+std::vector<float> tone(std::size_t count, double hz, double amplitude, int rate = 22050) {
+    std::vector<float> s(count);
+    for (std::size_t i = 0; i < count; ++i)
+        s[i] = static_cast<float>(
+            amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+    return s;
+}
+
+// Rows with a pixel of the given colour in column x, top first.
+std::vector<int> rowsOf(const QImage& img, int x, QRgb colour) {
+    std::vector<int> rows;
+    for (int y = 0; y < img.height(); ++y)
+        if ((img.pixel(x, y) | 0xff000000u) == colour) rows.push_back(y);
+    return rows;
+}
+
+bool hasColour(const QImage& img, QRgb colour) {
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) | 0xff000000u) == colour) return true;
+    return false;
+}
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kGrey = qRgb(128, 128, 128);
+
+}  // namespace
+
+class TraceDisplaysTest : public QObject {
+    Q_OBJECT
+private slots:
+    void scopeTraceIsWhiteWhileFedAndGreyWhenIdle() {
+        OscilloscopeDisplay o;
+        o.resize(617, 101);
+        QVERIFY(!o.isActive());
+        QVERIFY(!hasColour(o.plotImage(), kWhite));
+        o.feed(tone(2048, 441.0, 0.8), 22050);
+        QVERIFY(o.isActive());
+        QVERIFY(hasColour(o.plotImage(), kWhite));
+        o.markInactive();  // what the idle timer runs
+        QVERIFY(!o.isActive());
+        QVERIFY(!hasColour(o.plotImage(), kWhite));
+        QVERIFY(hasColour(o.plotImage(), kGrey));
+        o.feed({}, 22050);  // nothing fed is no activity
+        QVERIFY(!o.isActive());
+    }
+
+    void scopeSpansFullScale() {
+        OscilloscopeDisplay o;
+        o.resize(617, 101);
+        o.setAccelerate(true);  // no afterglow: only this trace
+        o.feed(tone(4096, 22050.0 / 64, 1.0), 22050);
+        const QImage img = o.plotImage();
+        int top = img.height(), bottom = -1;
+        for (int x = 0; x < img.width(); ++x) {
+            const auto rows = rowsOf(img, x, kWhite);
+            if (rows.empty()) continue;
+            top = std::min(top, rows.front());
+            bottom = std::max(bottom, rows.back());
+        }
+        QCOMPARE(top, 0);
+        QCOMPARE(bottom, img.height() - 1);
+        // Every column has some trace: the line is unbroken.
+        for (int x = 0; x < img.width(); ++x) QVERIFY(!rowsOf(img, x, kWhite).empty());
+    }
+
+    void triggeredModeHoldsStillRollingMoves_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("still");
+        QTest::newRow("0: triggered sweep") << 0 << true;
+        QTest::newRow("3: rolling") << 3 << false;
+    }
+    void triggeredModeHoldsStillRollingMoves() {
+        QFETCH(int, mode);
+        QFETCH(bool, still);
+        OscilloscopeDisplay o;
+        o.resize(617, 101);
+        o.setScroll(true);
+        o.setMode(mode);
+        o.setAccelerate(true);
+        // 100 Hz tone: 220.5 samples a period, so untriggered views drift.
+        const auto s = tone(22050, 100.0, 0.7);
+        o.feed(std::span<const float>(s).first(5000), 22050);
+        const QImage a = o.plotImage();
+        o.feed(std::span<const float>(s).subspan(5000, 367), 22050);
+        const QImage b = o.plotImage();
+        QCOMPARE(a == b, still);
+    }
+
+    void rollingWithoutScrollSweepsAPen() {
+        OscilloscopeDisplay o;
+        o.resize(617, 101);
+        o.setMode(3);
+        o.setScroll(false);
+        const QImage empty = o.plotImage();
+        const int w = empty.width();
+        // A trace is 512 samples across the width: 256 samples draw the left half.
+        o.feed(tone(256, 1000.0, 0.7), 22050);
+        const QImage img = o.plotImage();
+        QVERIFY(!rowsOf(img, 10, kWhite).empty());
+        QVERIFY(!rowsOf(img, w / 2 - 3, kWhite).empty());
+        QVERIFY(rowsOf(img, w / 2 + 10, kWhite).empty());
+    }
+
+    void spectrumBarPeaksAtTheTone_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("5: separate bars") << 5;
+        QTest::newRow("3: filled curve") << 3;
+    }
+    void spectrumBarPeaksAtTheTone() {
+        QFETCH(int, mode);
+        SpectrumDisplay s;
+        s.resize(617, 57);
+        s.setMode(mode);
+        // Bin 32 of 256 at 22050 Hz.
+        s.feed(tone(2048, 32 * 22050.0 / 256, 0.5), 22050);
+        const auto levels = s.barLevels();
+        const auto peak = std::max_element(levels.begin(), levels.end()) - levels.begin();
+        QCOMPARE(peak, 31);
+        const QImage img = s.plotImage();
+        const int w = img.width();
+        const int x = static_cast<int>((31 + 0.5) * w / 128);
+        const auto rows = rowsOf(img, x, kWhite);
+        QVERIFY(!rows.empty());
+        QVERIFY(rows.front() < img.height() / 4);     // a tall bar
+        QVERIFY(rowsOf(img, w - 2, kWhite).empty());  // nothing at the top of the band
+        s.markInactive();
+        QVERIFY(!hasColour(s.plotImage(), kWhite));
+        QVERIFY(hasColour(s.plotImage(), kGrey));
+    }
+
+    void separatedBarsLeaveGaps() {
+        QImage img(128, 20, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        const std::vector<float> levels(32, 1.0f);
+        trace_render::bars(img, levels, true, kWhite, kWhite, 0.75f);
+        QVERIFY(rowsOf(img, 3, kWhite).empty());  // every fourth column is a gap
+        QCOMPARE(rowsOf(img, 2, kWhite).size(), std::size_t{20});
+        img.fill(Qt::black);
+        trace_render::bars(img, levels, false, kWhite, kWhite, 0.75f);
+        QCOMPARE(rowsOf(img, 3, kWhite).size(), std::size_t{20});
+    }
+
+    void barsAbovePoint2TakeTheSecondColour() {
+        QImage img(4, 20, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        const QRgb red = qRgb(255, 0, 0);
+        trace_render::bars(img, std::vector<float>{1.0f}, true, kWhite, red, 0.75f);
+        QCOMPARE(rowsOf(img, 0, red).size(), std::size_t{5});
+        QCOMPARE(rowsOf(img, 0, kWhite).size(), std::size_t{15});
+    }
+
+    void oddInputsDoNotCrash_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("scroll");
+        QTest::newRow("rate 0 triggered") << 3000 << 0 << 0 << true;
+        QTest::newRow("huge rolling") << 5'000'000 << 44100 << 3 << true;
+        QTest::newRow("huge sweeping pen") << 5'000'000 << 44100 << 3 << false;
+        QTest::newRow("one sample pen") << 1 << 8000 << 3 << false;
+        QTest::newRow("unknown mode") << 3000 << 8000 << 42 << false;
+    }
+    void oddInputsDoNotCrash() {
+        QFETCH(int, count);
+        QFETCH(int, rate);
+        QFETCH(int, mode);
+        QFETCH(bool, scroll);
+        OscilloscopeDisplay o;
+        SpectrumDisplay s;
+        for (QWidget* w : {static_cast<QWidget*>(&o), static_cast<QWidget*>(&s)})
+            w->resize(617, 80);
+        o.setMode(mode);
+        o.setScroll(scroll);
+        o.setDrawScale(true);
+        o.setFftLength(16384);
+        s.setMode(mode);
+        auto samples = tone(static_cast<std::size_t>(count), 500.0, 3.0);
+        if (count > 2) samples[1] = std::numeric_limits<float>::infinity();
+        o.feed(samples, rate);
+        s.feed(samples, rate);
+        QVERIFY(!o.snapshot().isNull());
+        QVERIFY(!s.snapshot().isNull());
+    }
+};
+
+QTEST_MAIN(TraceDisplaysTest)
+#include "trace_displays_test.moc"
