@@ -1,6 +1,7 @@
 #include "mystery/mystery_answer.h"
 
 #include <QFont>
+#include <QStringList>
 
 MysteryAnswer::MysteryAnswer(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -18,7 +19,17 @@ MysteryAnswer::MysteryAnswer(QWidget* parent)
     setGeometry(kClientLeft, kClientTop, kClientWidth, kClientHeight);
     setFixedSize(kClientWidth, kClientHeight);
 
-    QFont big(QStringLiteral("MS Sans Serif"));
+    // The design font, then faces of the same widths where it is not installed: the labels end
+    // under the text boxes, so a wider face would hide their last words.
+    const QStringList families{QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"),
+                               QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                               QStringLiteral("Helvetica")};
+    QFont small = font();
+    small.setFamilies(families);
+    small.setPointSize(8);
+    setFont(small);
+
+    QFont big = small;
     big.setPointSizeF(13.5);
     big.setBold(true);
     mainText->setFont(big);

@@ -31,6 +31,13 @@ void TestMysteryAnswer::createdAsDesigned() {
     QCOMPARE(window.mainText->font().pointSizeF(), 13.5);
     QCOMPARE(window.mainText->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(window.catName->font(), window.font());
+    // Each label's text ends before the text box that lies over the label's right end.
+    QVERIFY(window.catName->x() +
+                window.catName->fontMetrics().horizontalAdvance(window.catName->text().trimmed()) <=
+            window.folderNm->x());
+    QVERIFY(window.specificName->x() +
+                window.specificName->fontMetrics().horizontalAdvance(window.specificName->text()) <=
+            window.fileNm->x());
     for (QWidget* control :
          std::initializer_list<QWidget*>{window.mainText, window.catName, window.folderNm,
                                          window.specificName, window.fileNm}) {

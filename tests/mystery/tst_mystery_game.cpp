@@ -247,6 +247,8 @@ void TestMysteryGame::mysteryPressedDuringGame() {
     if (stepsTaken >= 2) r.game.onTimer2();
     const bool timer2Was = r.MysteryTimer2.isActive();
     const bool timer3Was = r.MysteryTimer3.isActive();
+    // A running timer keeps its count when enabled again: the same timer id, not a restart.
+    const int timer1Id = r.MysteryTimer1.timerId();
 
     b.box(2).setChecked(false);
     b.box(4).setChecked(true);
@@ -257,6 +259,7 @@ void TestMysteryGame::mysteryPressedDuringGame() {
     QCOMPARE(b.playback.starts, 2);
     QCOMPARE(b.wavFile.lastSet(), b.soundPath(5, QStringLiteral("click.wav")));
     QVERIFY(r.MysteryTimer1.isActive());
+    if (stepsTaken == 0) QCOMPARE(r.MysteryTimer1.timerId(), timer1Id);
     QCOMPARE(r.MysteryTimer2.isActive(), timer2Was);  // an earlier step still takes its turn
     QCOMPARE(r.MysteryTimer3.isActive(), timer3Was);
     QCOMPARE(r.text(), kOpening5);
