@@ -1,0 +1,111 @@
+// Time from a start of playback to the first sound at the default sink's monitor, for the
+// engine and for paplay of the same file, measured alternately in one run on one recorder, so
+// the recorder's own delay is the same for both and cancels in the ratio.
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+#include "audio/audio_engine.h"
+#include "integration/monitor_recorder.h"
+
+namespace {
+
+// Test-clock time of the first loud sample at or after `from`, or -1.
+double onsetMs(const MonitorRecorder& rec, std::size_t from) {
+    const auto& x = rec.samples();
+    for (std::size_t i = from; i < x.size(); ++i) {
+        if (std::abs(x[i]) > 0.05f) {
+            // Arrival of the chunk holding the sample, less the samples that followed it there.
+            std::size_t chunkEnd = i + 1;
+            const qint64 arrived = rec.arrivalMs(i);
+            while (chunkEnd < x.size() && rec.arrivalMs(chunkEnd) == arrived) ++chunkEnd;
+            return static_cast<double>(arrived) -
+                   static_cast<double>(chunkEnd - i) * 1000.0 / MonitorRecorder::kRate;
+        }
+    }
+    return -1.0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+[[nodiscard]] bool waitSamples(MonitorRecorder& rec, int ms) {
+    const std::size_t target =
+        rec.size() + static_cast<std::size_t>(ms) * MonitorRecorder::kRate / 1000;
+    return QTest::qWaitFor([&] { return rec.size() >= target; }, ms + 5000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        std::fprintf(stderr,
+                     "start the sound server first: eval \"$(scripts/sound-server start)\"\n");
+        return 2;
+    }
+    const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("click.wav");
+    if (!writeSine(path, 44100, 1000.0, 0.25)) return 1;
+
+    QElapsedTimer clock;
+    clock.start();
+    AudioEngine engine;
+    MonitorRecorder rec(clock);
+    if (!rec.start() || !waitSamples(rec, 300)) return 1;
+
+    std::vector<double> ours, theirs;
+    for (int t = 0; t < trials; ++t) {
+        // The engine, as the Play handler drives it.
+        {
+            QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
+            const std::size_t from = rec.size();
+            const double t0 = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            engine.wavFile().setFileName(path);
+            engine.wavOut().start();
+            if (!ended.wait(5000)) std::fprintf(stderr, "no end of playback\n");
+            if (!waitSamples(rec, 200)) return 1;
+            const double on = onsetMs(rec, from);
+            if (on > 0) ours.push_back(on - t0);
+        }
+        // paplay of the same file.
+        {
+            QProcess paplay;
+            const std::size_t from = rec.size();
+            const double t0 = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            paplay.start("paplay", {path});
+            // Waiting in the event loop keeps the recorder's arrival times honest.
+            if (!QTest::qWaitFor([&] { return paplay.state() == QProcess::NotRunning; }, 5000))
+                std::fprintf(stderr, "paplay hung\n");
+            if (!waitSamples(rec, 200)) return 1;
+            const double on = onsetMs(rec, from);
+            if (on > 0) theirs.push_back(on - t0);
+        }
+    }
+    if (ours.empty() || theirs.empty()) {
+        std::fprintf(stderr, "no sound heard (engine %zu, paplay %zu trials)\n", ours.size(),
+                     theirs.size());
+        return 1;
+    }
+    const double a = median(ours), b = median(theirs);
+    std::printf("trigger latency, median of %zu / %zu trials (includes the recorder's delay):\n",
+                ours.size(), theirs.size());
+    std::printf("  engine start() to first sound: %.1f ms (min %.1f, max %.1f)\n", a,
+                *std::min_element(ours.begin(), ours.end()),
+                *std::max_element(ours.begin(), ours.end()));
+    std::printf("  paplay launch to first sound:  %.1f ms (min %.1f, max %.1f)\n", b,
+                *std::min_element(theirs.begin(), theirs.end()),
+                *std::max_element(theirs.begin(), theirs.end()));
+    std::printf("  engine - paplay: %+.1f ms; ratio engine/paplay: %.2f (goal <= 1)\n", a - b,
+                b > 0 ? a / b : 0.0);
+    std::printf(
+        "  (the null sink renders a little ahead of real time and the recorder adds its own\n"
+        "   delay: both figures carry the same offset, so compare the difference)\n");
+    return 0;
+}
