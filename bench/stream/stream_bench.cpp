@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    const int stallMs = argc > 2 ? std::atoi(argv[2]) : 200;  // 0: a control run without stalls
     QTemporaryDir dir;
     const QString path = dir.filePath("steady.wav");
     if (!writeSine(path, 22050, 1000.0, seconds)) return 1;
@@ -33,9 +34,9 @@ int main(int argc, char** argv) {
 
     QTimer blocker;  // a UI thread that stalls: a slow paint, a folder scan
     int stalls = 0;
-    QObject::connect(&blocker, &QTimer::timeout, [&stalls] {
+    QObject::connect(&blocker, &QTimer::timeout, [&stalls, stallMs] {
         ++stalls;
-        QThread::msleep(200);
+        QThread::msleep(static_cast<unsigned long>(stallMs));
     });
     QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
     const std::size_t from = rec.size();
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     const double hz = zeroCrossingHz(
         rec.samples(), static_cast<std::size_t>(span.first) * MonitorRecorder::kBlock,
         static_cast<std::size_t>(span.last) * MonitorRecorder::kBlock, MonitorRecorder::kRate);
-    std::printf("stream: %.1f s file, UI blocked 200 ms x %d\n", seconds, stalls);
+    std::printf("stream: %.1f s file, UI blocked %d ms x %d\n", seconds, stallMs, stalls);
     std::printf("  heard %.2f s (stretch %.2f%%), quiet 10 ms blocks inside: %d, tone %.2f Hz\n",
                 heard, (heard / seconds - 1.0) * 100.0, span.gaps, hz);
     std::printf("  %s\n", span.gaps == 0 ? "no gap" : "GAPS");
