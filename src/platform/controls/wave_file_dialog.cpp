@@ -1,0 +1,33 @@
+#include "platform/controls/wave_file_dialog.h"
+
+WaveFileDialog::WaveFileDialog(QWidget* parent)
+    : dialog_(new QFileDialog(parent, QString::fromLatin1(title)))
+{
+    dialog_->setNameFilter(QString::fromLatin1(nameFilter));
+    dialog_->setFileMode(QFileDialog::ExistingFile);
+    dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog_->setModal(true);
+}
+
+WaveFileDialog::~WaveFileDialog()
+{
+    // With a parent the dialog may already have gone with the window; QPointer knows.
+    delete dialog_.data();
+}
+
+bool WaveFileDialog::run()
+{
+    if (!dialog_)
+        return false;   // the window that owned it is gone
+    if (dialog_->exec() != QDialog::Accepted)
+        return false;
+    const QStringList files = dialog_->selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        return false;
+    fileName_ = files.first();
+    return true;
+}
+
+QString WaveFileDialog::fileName() const { return fileName_; }
+
+QFileDialog& WaveFileDialog::dialog() { return *dialog_; }
