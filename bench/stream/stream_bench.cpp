@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "audio/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "integration/monitor_recorder.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "audio/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "integration/monitor_recorder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <memory>
 
-#include "audio/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "integration/monitor_recorder.h"
 
 // Playback and capture through the real sound server, heard at the default sink's monitor.

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <vector>
 
-#include "audio/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 
 // The engine with no sound server to talk to: every call returns, nothing crashes, and every
 // start is followed by an end so the window's buttons cannot stick.

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "audio/playback_generations.h"
+#include "platform/audio/playback_generations.h"
 
 // Each row is a sequence of steps: 'b' begins a playback; 'eN' reports the end of generation N,
 // 'e' the end of the current one. `delivered` lists, per 'e' step, whether it got through.

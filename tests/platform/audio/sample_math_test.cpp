@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/sample_math.h"
+#include "platform/audio/sample_math.h"
 
 using namespace audio;
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/spsc_ring.h"
+#include "platform/audio/spsc_ring.h"
 
 class SpscRingTest : public QObject {
     Q_OBJECT

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/audio_components.h"
-#include "audio/wave_reader.h"
+#include "platform/audio/audio_components.h"
+#include "platform/audio/wave_reader.h"
 
 namespace {
 
