@@ -34,8 +34,8 @@ std::optional<ParallelRegister> registerAt(std::uint32_t address, std::uint32_t 
 }
 
 // The base address the kernel gives the port, from /proc; the legacy base when unknown.
-std::uint32_t kernelBaseOf(const char* device) {
-    const QString name = QFile::decodeName(device).section(QLatin1Char('/'), -1);
+std::uint32_t kernelBaseOf(const std::string& device) {
+    const QString name = QString::fromStdString(device).section(QLatin1Char('/'), -1);
     QFile file(QStringLiteral("/proc/sys/dev/parport/%1/base-addr").arg(name));
     if (!file.open(QIODevice::ReadOnly)) return ParallelPort::kLegacyBase;
     bool ok = false;
@@ -60,7 +60,6 @@ ParallelPort::ParallelPort() : ParallelPort(Options{}) {}
 
 ParallelPort::ParallelPort(Options options) : options_(std::move(options)) {
     if (!options_.now) options_.now = [] { return std::chrono::steady_clock::now(); };
-    if (options_.device == nullptr) options_.device = "";
 }
 
 ParallelPort::~ParallelPort() {
@@ -101,8 +100,8 @@ bool ParallelPort::ensureOpen() {
 }
 
 bool ParallelPort::openPpdev(QString& why) {
-    const QString device = QFile::decodeName(options_.device);
-    const int fd = ::open(options_.device, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    const QString device = QString::fromStdString(options_.device);
+    const int fd = ::open(options_.device.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = QStringLiteral("cannot open %1 (%2)").arg(device, errnoText(errno));
         return false;
@@ -171,7 +170,7 @@ std::optional<std::uint8_t> ParallelPort::readRegister(ParallelRegister reg) {
         close();
         lastAttempt_ = options_.now();
         problem_ = QStringLiteral("Parallel port lost: reading %1 failed (%2)")
-                       .arg(QFile::decodeName(options_.device), why);
+                       .arg(QString::fromStdString(options_.device), why);
         return std::nullopt;
     }
 #if SOUNDBOARD_HAVE_RAW_IO

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "port_io.h"
 
@@ -30,7 +31,7 @@ public:
     static constexpr std::chrono::seconds kRetryInterval{5};
 
     struct Options {
-        const char* device = "/dev/parport0";
+        std::string device = "/dev/parport0";
         bool allowRawIo = true;
         Clock now;  // steady_clock::now when empty
     };

@@ -65,7 +65,7 @@ private slots:
         QFETCH(QByteArray, device);
         QFETCH(QString, because);
         const int descriptorsBefore = openDescriptors();
-        ParallelPort port(ParallelPort::Options{device.constData(), false, {}});
+        ParallelPort port(ParallelPort::Options{device.toStdString(), false, {}});
         QVERIFY(port.problem().isEmpty());  // nothing tried yet
         QCOMPARE(port.DlPortReadPortUchar(889), std::nullopt);
         const QString problem = port.problem();
