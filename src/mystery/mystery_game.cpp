@@ -73,7 +73,7 @@ void MysteryGame::start(bool fromButton) {
 
     answerLabel_ = pick.label;
     answerFileName_ = pick.fileName;
-    // The new name is already set, so this stop ends the old sound, not the mystery one.
+    // The stop comes only after a playable draw, so a failed draw never cuts what plays.
     if (fromButton && cmdStopFile_.isEnabled() && stopPlayback_) stopPlayback_();
     if (startPlayback_) startPlayback_();
     flags_.mysteryActive = true;
@@ -86,6 +86,7 @@ void MysteryGame::start(bool fromButton) {
     window.folderNm->hide();
     window.fileNm->hide();
     window.show();
+    window.raise();
 }
 
 void MysteryGame::onTimer1() {

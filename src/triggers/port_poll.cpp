@@ -30,7 +30,8 @@ void PortPoll::onTick() {
     if (!byte) {
         // No port to read (no hardware, no permission): act on nothing and keep the last value,
         // but let the user see why the switches do nothing.
-        const QString why = port_.problem();
+        QString why = port_.problem();
+        if (why.isEmpty()) why = QStringLiteral("No parallel port found");
         if (portVal_.toolTip() != why) portVal_.setToolTip(why);
         return;
     }

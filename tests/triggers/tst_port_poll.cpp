@@ -223,15 +223,20 @@ void TestPortPoll::unreadablePortActsOnNothingAndSaysWhy() {
     QCOMPARE(room.portVal.value(), 17);
     QCOMPARE(room.portVal.toolTip(), QString());
 
-    room.port.disconnect(QStringLiteral("No parallel port found"));
+    room.port.disconnect(QStringLiteral("Cannot open /dev/parport0"));
     room.poll.onTick();
     room.poll.onTick();
 
     QCOMPARE(room.port.reads(), 3);
     QCOMPARE(room.portVal.value(), 17);
-    QCOMPARE(room.portVal.toolTip(), QStringLiteral("No parallel port found"));
+    QCOMPARE(room.portVal.toolTip(), QStringLiteral("Cannot open /dev/parport0"));
     QCOMPARE(room.actions(), QStringLiteral("none"));
     QCOMPARE(b.wavFile.sets(), 0);
+
+    // A layer that cannot say why still leaves the user a reason.
+    room.port.disconnect(QString());
+    room.poll.onTick();
+    QCOMPARE(room.portVal.toolTip(), QStringLiteral("No parallel port found"));
 
     room.port.setByte(8);
     room.poll.onTick();
