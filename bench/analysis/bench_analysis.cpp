@@ -2,6 +2,7 @@
 // FFTW transform of the same length, measured in one run.
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <cmath>
 #include <cstdio>
@@ -45,9 +46,6 @@ void bareTransform(benchmark::State& state) {
         benchmark::DoNotOptimize(fft.output());
         benchmark::ClobberMemory();
     }
-    state.counters["ns"] =
-        benchmark::Counter(static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void spectrogramColumn(benchmark::State& state) {
@@ -72,6 +70,37 @@ void spectrogramColumn(benchmark::State& state) {
     }
 }
 
+// The two halves of a column, to show where its time goes.
+void columnLevelsOnly(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    analysis::SpectrogramColumn column;
+    column.configure(n, 222);
+    column.setMapping({30, -90, true});
+    std::vector<std::uint8_t> levels(222);
+    const auto s = noise(n);
+    for (auto _ : state) {
+        column.compute(s.data(), levels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void columnPixelsOnly(benchmark::State& state) {
+    SpectrogramCanvas canvas;
+    SpectrogramCanvas::Axes axes;
+    axes.drawScale = true;
+    axes.scroll = true;
+    canvas.setAxes(axes);
+    canvas.setWidgetSize(kWidgetSize);
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(canvas.plotRect().height()), 200);
+    const auto& palette = analysis::builtinPalette(1);
+    for (auto _ : state) {
+        canvas.writeColumn(levels.data(), palette, false);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(columnLevelsOnly)->Arg(256)->Arg(2048);
+BENCHMARK(columnPixelsOnly);
 BENCHMARK(bareTransform)->Arg(256)->Arg(512)->Arg(2048);
 BENCHMARK(spectrogramColumn)->Arg(256)->Arg(512)->Arg(2048);
 
@@ -85,7 +114,8 @@ public:
             const auto slash = name.find('/');
             if (slash == std::string::npos) continue;
             const int n = std::stoi(name.substr(slash + 1));
-            const double t = r.GetAdjustedRealTime();
+            // CPU time: the machine is shared, so wall time counts other people's work.
+            const double t = r.GetAdjustedCPUTime();
             if (name.rfind("bareTransform", 0) == 0) bareTimes()[n] = t;
             if (name.rfind("spectrogramColumn", 0) == 0) columnTimes()[n] = t;
         }
@@ -95,6 +125,9 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The canvas lays out its axis labels with fonts, which need a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

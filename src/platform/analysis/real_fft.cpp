@@ -58,34 +58,6 @@ RealFft& FftBank::get(int length) {
     return *slot;
 }
 
-namespace {
-
-constexpr float kFloorPower = 1e-15f;  // 10 * log10 of it is kFloorDb
-
-}  // namespace
-
-float powerToDb(float power) {
-    // NaN and anything below the floor read as silence.
-    if (!(power > kFloorPower)) return kFloorDb;
-    if (power > 3.0e38f) power = 3.0e38f;
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(power);
-    int exponent = static_cast<int>((bits >> 23) & 0xff) - 127;
-    // Mantissa in [1, 2); fold it into [sqrt(1/2), sqrt(2)) so the series below converges fast.
-    bits = (bits & 0x007fffffu) | 0x3f800000u;
-    float m = std::bit_cast<float>(bits);
-    if (m > std::numbers::sqrt2_v<float>) {
-        m *= 0.5f;
-        exponent += 1;
-    }
-    // ln(m) = 2 atanh(t), t = (m - 1) / (m + 1), |t| < 0.172.
-    const float t = (m - 1.0f) / (m + 1.0f);
-    const float t2 = t * t;
-    const float lnM = 2.0f * t * (1.0f + t2 * (1.0f / 3 + t2 * (1.0f / 5 + t2 * (1.0f / 7))));
-    constexpr float kDbPerLn = 10.0f / std::numbers::ln10_v<float>;
-    constexpr float kDbPerOctave = 10.0f * std::numbers::ln2_v<float> / std::numbers::ln10_v<float>;
-    return static_cast<float>(exponent) * kDbPerOctave + lnM * kDbPerLn;
-}
-
 void powersToDb(std::span<const float> powers, std::span<float> dB) {
     const std::size_t n = std::min(powers.size(), dB.size());
     for (std::size_t i = 0; i < n; ++i) dB[i] = powerToDb(powers[i]);

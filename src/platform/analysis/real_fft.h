@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <complex>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
@@ -60,9 +62,30 @@ private:
 // Level of silence: powers below this read as this.
 constexpr float kFloorDb = -150.0f;
 
-// 10 * log10(power), with silence at kFloorDb. Accurate to about 1e-4 dB and cheap enough to
-// run per pixel row: it works on the float's exponent and a short series for the mantissa.
-float powerToDb(float power);
+// 10 * log10(power), with silence (and NaN) at kFloorDb. Accurate to about 1e-4 dB and cheap
+// enough to run per pixel row: it works on the float's exponent and a short series for the
+// mantissa, without branches, so a loop over rows compiles to vector code.
+inline float powerToDb(float power) {
+    constexpr float kFloorPower = 1e-15f;  // 10 * log10 of it is kFloorDb
+    float p = power > kFloorPower ? power : kFloorPower;
+    p = p < 3.0e38f ? p : 3.0e38f;
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(p);
+    const int exponent = static_cast<int>(bits >> 23) - 127;
+    // Mantissa in [1, 2), folded into [sqrt(1/2), sqrt(2)) so the series converges fast.
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    const float m1 = std::bit_cast<float>(bits);
+    const bool fold = m1 > 1.41421356f;
+    const float m = fold ? m1 * 0.5f : m1;
+    const float e = static_cast<float>(exponent) + (fold ? 1.0f : 0.0f);
+    // ln(m) = 2 atanh(t), t = (m - 1) / (m + 1), |t| < 0.172.
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float lnM = 2.0f * t * (1.0f + t2 * (1.0f / 3 + t2 * (1.0f / 5 + t2 * (1.0f / 7))));
+    constexpr float kDbPerLn = 4.3429448f;      // 10 / ln 10
+    constexpr float kDbPerOctave = 3.0103000f;  // 10 * log10(2)
+    const float dB = e * kDbPerOctave + lnM * kDbPerLn;
+    return power > kFloorPower ? dB : kFloorDb;
+}
 void powersToDb(std::span<const float> powers, std::span<float> dB);
 
 }  // namespace analysis

@@ -1,6 +1,7 @@
 #include "platform/analysis/spectrogram_column.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/analysis/limits.h"
@@ -18,7 +19,6 @@ void SpectrogramColumn::configure(int fftLength, int rows) {
     const int bins = fft_->bins();
     const int half = bins - 1;
     powers_.assign(static_cast<std::size_t>(bins), 0.0f);
-    rowPowers_.assign(static_cast<std::size_t>(rows_), 0.0f);
     rowFirst_.assign(static_cast<std::size_t>(rows_), 0);
     rowEnd_.assign(static_cast<std::size_t>(rows_), 1);
     for (int r = 0; r < rows_; ++r) {
@@ -41,35 +41,41 @@ void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
     mapping_ = mapping;
     const int scale = clampInt(mapping.amplitudeScale, kMinAmplitudeScale, kMaxAmplitudeScale);
     const int sens = clampInt(mapping.sensitivity, kMinSensitivity, kMaxSensitivity);
-    gatePower_ = std::pow(10.0f, static_cast<float>(sens) / 10.0f);
-    linearGain_ = static_cast<float>(scale) * 255.0f;
-    // level = (dB + gain - sens) * 255 / -sens
-    logSlope_ = 255.0f / static_cast<float>(-sens);
-    const float gainDb = scale > 0 ? 20.0f * std::log10(static_cast<float>(scale) / 30.0f) : 0.0f;
-    logOffset_ = scale > 0 ? (gainDb - static_cast<float>(sens)) * logSlope_ : -1.0e9f;
+    const double gate = std::pow(10.0, sens / 10.0);
+    // level = (dB + gain - sens) * 255 / -sens on the log scale.
+    const double slope = 255.0 / -sens;
+    const double gainDb = scale > 0 ? 20.0 * std::log10(scale / 30.0) : 0.0;
+    // One level per float bucket of the same sign, exponent and top 7 mantissa bits (0.034 dB
+    // wide, a tenth of a level): a column then costs one lookup per row instead of a log.
+    levelTable_.resize(kTableSize);
+    for (std::uint32_t i = 0; i < kTableSize; ++i) {
+        const std::uint32_t low = i << kTableShift;
+        const std::uint32_t high = low | ((1u << kTableShift) - 1);
+        const float lowPower = std::bit_cast<float>(low);
+        const double power = (static_cast<double>(lowPower) + std::bit_cast<float>(high)) / 2.0;
+        double level = 0.0;
+        if (std::isfinite(power) && lowPower >= 0.0f && power >= gate && scale > 0) {
+            level = mapping.logAmplitude ? (10.0 * std::log10(power) + gainDb - sens) * slope
+                                         : std::sqrt(power) * scale * 255.0;
+        }
+        levelTable_[i] = static_cast<std::uint8_t>(std::clamp(level + 0.5, 0.0, 255.0));
+    }
 }
 
 std::uint8_t SpectrogramColumn::levelOf(float power) const {
-    if (!(power >= gatePower_)) return 0;
-    float level;
-    if (mapping_.logAmplitude) {
-        level = powerToDb(power) * logSlope_ + logOffset_;
-    } else {
-        level = std::sqrt(power) * linearGain_;
-    }
-    if (!(level > 0.0f)) return 0;
-    return level >= 255.0f ? 255 : static_cast<std::uint8_t>(level);
+    return levelTable_[std::bit_cast<std::uint32_t>(power) >> kTableShift];
 }
 
 void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
     fft_->powers(samples, powers_.data(), windowed_);
     const float* p = powers_.data();
+    const std::uint8_t* table = levelTable_.data();
     for (int r = 0; r < rows_; ++r) {
         const int end = rowEnd_[static_cast<std::size_t>(r)];
         float m = p[rowFirst_[static_cast<std::size_t>(r)]];
         for (int b = rowFirst_[static_cast<std::size_t>(r)] + 1; b < end; ++b)
             m = std::max(m, p[b]);
-        levels[r] = levelOf(m);
+        levels[r] = table[std::bit_cast<std::uint32_t>(m) >> kTableShift];
     }
 }
 

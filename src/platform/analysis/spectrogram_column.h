@@ -43,12 +43,11 @@ private:
     int rows_ = 0;
     bool windowed_ = true;
     LevelMapping mapping_;
-    float gatePower_ = 0.0f;
-    float linearGain_ = 0.0f;
-    float logOffset_ = 0.0f;
-    float logSlope_ = 0.0f;
+    static constexpr int kTableShift = 16;
+    static constexpr std::uint32_t kTableSize = 1u << (32 - kTableShift);
+    // Level per power, indexed by the power's top 16 bits.
+    std::vector<std::uint8_t> levelTable_;
     std::vector<float> powers_;
-    std::vector<float> rowPowers_;
     // Bins [rowFirst_[r], rowEnd_[r]) fall in row r.
     std::vector<int> rowFirst_;
     std::vector<int> rowEnd_;
