@@ -96,6 +96,10 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
     // A fixed frame with only a close button; a tool window stays off the task bar.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    // The layout was drawn for an 8-point dialog font.
+    QFont dialogFont = font();
+    dialogFont.setPointSizeF(8);
+    setFont(dialogFont);
 
     createWavFilePanel();
     createPortControls();
@@ -218,8 +222,10 @@ void SoundBoardWindow::createWavFilePanel() {
     cmdStopFile = place(new QPushButton(QStringLiteral("Stop"), p), 632, 120, 65, 25);
     cmdStopFile->setEnabled(false);
     chkLoop = checkBox(p, QStringLiteral("Loop File"), 640, 160, 57, 25, false);
+    // Captions keep their whole text where the font runs wider than the design's.
+    chkLoop->resize(std::max(57, chkLoop->sizeHint().width()), 25);
     auto* waitLabel = place(new QLabel(QStringLiteral("Answer Wait Time"), p), 632, 192, 89, 17);
-    waitLabel->setWordWrap(false);
+    waitLabel->resize(std::max(89, waitLabel->sizeHint().width()), 17);
     ansWait = place(new NumberBox(p), 648, 208, 25, 21);
     ansWait->setRange(0, 10);
     ansWait->setValue(5);

@@ -9,8 +9,13 @@ title="wavFile.Wave.FileName"
 
 inner() {
   openbox --sm-disable >/dev/null 2>&1 &
-  local wm=$!
-  trap 'kill $wm 2>/dev/null || true' EXIT
+  wm=$!
+  trap 'kill "$wm" 2>/dev/null || true' EXIT
+  # A window mapped before the window manager runs is never framed.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
 
   "$exe" &
   local app=$!
@@ -44,8 +49,10 @@ inner() {
   wait "$app"
 }
 
-export -f inner
-export exe shot title
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c inner
+if [[ -n ${SMOKE_UNDER_XVFB:-} ]]; then
+  inner
+  exit
+fi
+SMOKE_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 [[ -s $shot ]] || { echo "smoke: no screenshot"; exit 1; }
 echo "smoke: screenshot in $shot"
