@@ -241,7 +241,8 @@ void AudioPlaybackIntegrationTest::unplayableFilesEndAtOnce_data() {
     QTest::addColumn<QByteArray>("content");
     QByteArray header(
         "RIFF\x24\x10\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00"
-        "\x44\xac\x00\x00\x02\x00\x10\x00data\x00\x10\x00\x00",
+        "\x44\xac\x00\x00\x02\x00\x10\x00"  // "data" stands apart: \x00da would be one escape
+        "data\x00\x10\x00\x00",
         44);
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("corrupt") << QByteArray(3000, '\x33');

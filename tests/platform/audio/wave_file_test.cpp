@@ -105,7 +105,8 @@ void WaveFileTest::unreadableFiles_data() {
     QTest::addColumn<QByteArray>("content");
     QByteArray header(
         "RIFF\x24\x10\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00"
-        "\x44\xac\x00\x00\x02\x00\x10\x00data\x00\x10\x00\x00",
+        "\x44\xac\x00\x00\x02\x00\x10\x00"  // "data" stands apart: \x00da would be one escape
+        "data\x00\x10\x00\x00",
         44);
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("text") << QByteArray("this is not a sound at all, just words in a file\n");
