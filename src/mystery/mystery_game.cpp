@@ -90,20 +90,22 @@ void MysteryGame::start(bool fromButton) {
 }
 
 void MysteryGame::onTimer1() {
-    if (answer_) answer_->mainText->setText(QStringLiteral("Time is almost up!"));
+    if (MysteryAnswer* window = answer_.data()) {
+        window->mainText->setText(QStringLiteral("Time is almost up!"));
+    }
     enable(MysteryTimer2_);
     MysteryTimer1_.stop();
 }
 
 void MysteryGame::onTimer2() {
-    if (answer_) {
-        answer_->mainText->setText(QStringLiteral("Here is the answer."));
-        answer_->catName->show();
-        answer_->specificName->show();
-        answer_->folderNm->show();
-        answer_->fileNm->show();
-        answer_->folderNm->setText(answerLabel_);
-        answer_->fileNm->setText(answerFileName_);
+    if (MysteryAnswer* window = answer_.data()) {
+        window->mainText->setText(QStringLiteral("Here is the answer."));
+        window->catName->show();
+        window->specificName->show();
+        window->folderNm->show();
+        window->fileNm->show();
+        window->folderNm->setText(answerLabel_);
+        window->fileNm->setText(answerFileName_);
     }
     enable(MysteryTimer3_);
     MysteryTimer2_.stop();
@@ -111,7 +113,7 @@ void MysteryGame::onTimer2() {
 
 void MysteryGame::onTimer3() {
     MysteryTimer3_.stop();
-    if (answer_) answer_->hide();
+    if (MysteryAnswer* window = answer_.data()) window->hide();
     flags_.busy = false;
     flags_.mysteryActive = false;
 }

@@ -17,11 +17,14 @@ WaveFileDialog::~WaveFileDialog()
 
 bool WaveFileDialog::run()
 {
-    if (!dialog_)
+    QFileDialog* dialog = dialog_.data();
+    if (dialog == nullptr)
         return false;   // the window that owned it is gone
-    if (dialog_->exec() != QDialog::Accepted)
+    const int result = dialog->exec();
+    // The owning window may have been closed while the dialog ran.
+    if (dialog_.isNull() || result != QDialog::Accepted)
         return false;
-    const QStringList files = dialog_->selectedFiles();
+    const QStringList files = dialog->selectedFiles();
     if (files.isEmpty() || files.first().isEmpty())
         return false;
     fileName_ = files.first();
