@@ -77,6 +77,8 @@ QCheckBox* checkBox(QWidget* parent, const QString& text, int x, int y, int w, i
                     bool on) {
     auto* box = place(new QCheckBox(text, parent), x, y, w, h);
     box->setChecked(on);
+    // A caption keeps its whole text where the font runs wider than the design's.
+    if (!text.isEmpty()) box->resize(std::max(w, box->sizeHint().width()), h);
     return box;
 }
 
@@ -100,6 +102,7 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
     QFont dialogFont = font();
     dialogFont.setPointSizeF(8);
     setFont(dialogFont);
+    setFocusPolicy(Qt::StrongFocus);
 
     createWavFilePanel();
     createPortControls();
@@ -222,8 +225,6 @@ void SoundBoardWindow::createWavFilePanel() {
     cmdStopFile = place(new QPushButton(QStringLiteral("Stop"), p), 632, 120, 65, 25);
     cmdStopFile->setEnabled(false);
     chkLoop = checkBox(p, QStringLiteral("Loop File"), 640, 160, 57, 25, false);
-    // Captions keep their whole text where the font runs wider than the design's.
-    chkLoop->resize(std::max(57, chkLoop->sizeHint().width()), 25);
     auto* waitLabel = place(new QLabel(QStringLiteral("Answer Wait Time"), p), 632, 192, 89, 17);
     waitLabel->resize(std::max(89, waitLabel->sizeHint().width()), 17);
     ansWait = place(new NumberBox(p), 648, 208, 25, 21);
@@ -378,6 +379,8 @@ void SoundBoardWindow::fitWorkingHeight() {
 void SoundBoardWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     fitWorkingHeight();
+    // No command button holds the focus at first, so Enter starts a live capture.
+    if (focusWidget() == nullptr) setFocus(Qt::OtherFocusReason);
 }
 
 void SoundBoardWindow::moveEvent(QMoveEvent* event) {
