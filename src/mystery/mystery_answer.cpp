@@ -11,7 +11,8 @@ MysteryAnswer::MysteryAnswer(QWidget* parent)
       folderNm(new QLineEdit(this)),
       specificName(new QLabel(this)),
       fileNm(new QLineEdit(this)) {
-    setWindowTitle(QString());
+    // An empty title would show the program's name instead; a blank shows nothing.
+    setWindowTitle(QStringLiteral(" "));
     // Closing the answer only hides it; the game's timers carry on and show it again.
     setAttribute(Qt::WA_DeleteOnClose, false);
     // It must never keep the program alive once the main window has closed.

@@ -18,7 +18,7 @@ void TestMysteryAnswer::createdAsDesigned() {
     MysteryAnswer window;
 
     QVERIFY(window.isWindow());
-    QCOMPARE(window.windowTitle(), QString());
+    QCOMPARE(window.windowTitle().trimmed(), QString());
     QCOMPARE(window.geometry(), QRect(337, 23, 312, 120));
     QCOMPARE(window.mainText->text(),
              QStringLiteral("Here is the answer to the 'Mystery\" button you pushed."));
