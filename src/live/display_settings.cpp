@@ -11,7 +11,9 @@
 namespace {
 
 // Grey counts as on for every display option.
-bool isOn(const QCheckBox& box) { return box.checkState() != Qt::Unchecked; }
+bool isOn(const QCheckBox& box) {
+    return box.checkState() != Qt::Unchecked;
+}
 
 void putLe16(UserPaletteBlock& block, std::size_t offset, std::uint16_t value) {
     block[offset] = static_cast<std::uint8_t>(value & 0xff);

@@ -7,8 +7,8 @@
 #include "platform/audio/audio_devices.h"
 #include "platform/controls/led.h"
 
-LiveCapture::LiveCapture(Leds leds, QCheckBox& ckbFrames, QTimer& SoundBoard,
-                         WaveInput& WaveIn, FrameConnector& Connector, StateFlags& flags,
+LiveCapture::LiveCapture(Leds leds, QCheckBox& ckbFrames, QTimer& SoundBoard, WaveInput& WaveIn,
+                         FrameConnector& Connector, StateFlags& flags,
                          std::function<void()> showLiveView)
     : leds_(leds),
       ckbFrames_(ckbFrames),
@@ -65,7 +65,8 @@ void LiveCapture::onFramesTick() {
     if (n != flags_.lastFrames && readOutOn) {
         const std::int32_t m = Connector_.frameCount();
         // One blank before the number, and one more where a sign would stand.
-        const QString number = m < 0 ? QString::number(m) : QStringLiteral(" ") + QString::number(m);
+        const QString number =
+            m < 0 ? QString::number(m) : QStringLiteral(" ") + QString::number(m);
         ckbFrames_.setText(QStringLiteral(" ") + number + QStringLiteral(" frames/s"));
         flags_.lastFrames = m;
     }

@@ -62,4 +62,6 @@ void Playback::onPlaybackEnded() {
     cmdStopFile_.setEnabled(false);
 }
 
-void Playback::onVolumeChanged() { volumeStage_.setLevel(ctrlVolume_.value()); }
+void Playback::onVolumeChanged() {
+    volumeStage_.setLevel(ctrlVolume_.value());
+}

@@ -73,8 +73,7 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, const QFont& f
     return l;
 }
 
-QCheckBox* checkBox(QWidget* parent, const QString& text, int x, int y, int w, int h,
-                    bool on) {
+QCheckBox* checkBox(QWidget* parent, const QString& text, int x, int y, int w, int h, bool on) {
     auto* box = place(new QCheckBox(text, parent), x, y, w, h);
     box->setChecked(on);
     // A caption keeps its whole text where the font runs wider than the design's.
@@ -140,8 +139,8 @@ void SoundBoardWindow::createCategoryGrid() {
         chkS[k]->setObjectName(QStringLiteral("chkS%1").arg(k));
     }
     for (int j = 0; j < 3; ++j) {
-        clearChk[j] = place(new QPushButton(QStringLiteral("CLR"), this), 784 + 72 * j, 440, 33,
-                            17);
+        clearChk[j] =
+            place(new QPushButton(QStringLiteral("CLR"), this), 784 + 72 * j, 440, 33, 17);
         clearChk[j]->setObjectName(QStringLiteral("clearChk%1").arg(j));
     }
 }
@@ -194,8 +193,8 @@ void SoundBoardWindow::createLivePanel() {
     paletteSwitch->setPositionCount(9);
     paletteSwitch->setPosition(1);
     const QFont small = smallFont();
-    const std::array names{"HSV",  "Theshold", "Black-White", "White-Black", "Bone",
-                           "Cooper", "Cool",   "Hot",         "User"};
+    const std::array names{"HSV",    "Theshold", "Black-White", "White-Black", "Bone",
+                           "Cooper", "Cool",     "Hot",         "User"};
     const std::array tops{270, 281, 292, 303, 315, 327, 338, 349, 361};
     for (std::size_t i = 0; i < names.size(); ++i) {
         label(p, QString::fromLatin1(names[i]), 660, tops[i], small);
@@ -260,17 +259,16 @@ void SoundBoardWindow::createRooms() {
     }
     library_ = std::make_unique<SoundLibrary>(*pelagonFolder, *WAVfileName, cmdS, chkS, flags,
                                               components_.random);
-    playback_ = std::make_unique<Playback>(
-        *cmdPlayFile, *cmdStopFile, *chkLoop, *ctrlVolume, *dialog, components_.wavFile,
-        components_.volumeStage, components_.wavOut, flags, [this] { showFileView(); });
+    playback_ = std::make_unique<Playback>(*cmdPlayFile, *cmdStopFile, *chkLoop, *ctrlVolume,
+                                           *dialog, components_.wavFile, components_.volumeStage,
+                                           components_.wavOut, flags, [this] { showFileView(); });
     auto start = [this] { playback_->startPlayback(); };
     auto stop = [this] { playback_->stopPlayback(); };
     categoryButtons_ = std::make_unique<CategoryButtons>(*library_, components_.wavFile,
                                                          *cmdStopFile, chkS, start, stop);
-    mystery_ = std::make_unique<MysteryGame>(MysteryTimer1, MysteryTimer2, MysteryTimer3,
-                                             *ansWait, *pelagonFolder, *cmdStopFile, *library_,
-                                             components_.wavFile, components_.random, flags,
-                                             start, stop);
+    mystery_ = std::make_unique<MysteryGame>(
+        MysteryTimer1, MysteryTimer2, MysteryTimer3, *ansWait, *pelagonFolder, *cmdStopFile,
+        *library_, components_.wavFile, components_.random, flags, start, stop);
     live_ = std::make_unique<LiveCapture>(
         LiveCapture::Leds{*pcmLed1, *gainLed1, *pcmLed2, *gainLed2}, *ckbFrames, SoundBoard,
         components_.WaveIn, components_.Connector, flags, [this] { showLiveView(); });
@@ -279,13 +277,12 @@ void SoundBoardWindow::createRooms() {
         [this] { mystery_->startFromPort(); }, [this] { live_->timedStart(); });
     displaySettings_ = std::make_unique<DisplaySettings>(
         DisplaySettings::Controls{*fftLenSpin, *ampScaleSpin, *sensitivitySpin, *paletteSwitch,
-                                  *ckbAccel, *ckbEmbossed, *ckbDrawScale, *ckbLogAmp,
-                                  *ckbScroll},
+                                  *ckbAccel, *ckbEmbossed, *ckbDrawScale, *ckbLogAmp, *ckbScroll},
         DisplaySettings::Displays{*Spectrogram, *Oscope, *Spectrum, *SpectrogramWav, *OscopeWav,
                                   *SpectrumWav});
     if (components_.liveFeed != nullptr) {
-        livePump_ = std::make_unique<DisplayPump>(*components_.liveFeed, *Spectrogram, *Oscope,
-                                                  *Spectrum);
+        livePump_ =
+            std::make_unique<DisplayPump>(*components_.liveFeed, *Spectrogram, *Oscope, *Spectrum);
         livePump_->start();
     }
     if (components_.fileFeed != nullptr) {

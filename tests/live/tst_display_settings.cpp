@@ -18,10 +18,10 @@ class DisplaySettingsTest : public QObject {
         SpectrogramDisplay Spectrogram, SpectrogramWav;
         OscilloscopeDisplay Oscope, OscopeWav;
         SpectrumDisplay Spectrum, SpectrumWav;
-        DisplaySettings settings{{fftLenSpin, ampScaleSpin, sensitivitySpin, paletteSwitch,
-                                  ckbAccel, ckbEmbossed, ckbDrawScale, ckbLogAmp, ckbScroll},
-                                 {Spectrogram, Oscope, Spectrum, SpectrogramWav, OscopeWav,
-                                  SpectrumWav}};
+        DisplaySettings settings{
+            {fftLenSpin, ampScaleSpin, sensitivitySpin, paletteSwitch, ckbAccel, ckbEmbossed,
+             ckbDrawScale, ckbLogAmp, ckbScroll},
+            {Spectrogram, Oscope, Spectrum, SpectrogramWav, OscopeWav, SpectrumWav}};
         Rig() {
             fftLenSpin.setRange(8, 2048);
             fftLenSpin.setValue(512);
@@ -215,7 +215,8 @@ private slots:
             (rig.Spectrogram.embossed() == other) + (rig.SpectrogramWav.embossed() == other) +
             (rig.Spectrogram.drawScale() == other) + (rig.Oscope.drawScale() == other) +
             (rig.SpectrogramWav.drawScale() == other) + (rig.OscopeWav.drawScale() == other) +
-            (rig.Spectrogram.logAmplitude() == other) + (rig.SpectrogramWav.logAmplitude() == other);
+            (rig.Spectrogram.logAmplitude() == other) +
+            (rig.SpectrogramWav.logAmplitude() == other);
         QCOMPARE(stillOther, untouched);
     }
 

@@ -18,8 +18,9 @@ class LiveCaptureTest : public QObject {
         FakeWaveInput WaveIn{log};
         FakeFrameConnector Connector;
         StateFlags flags;
-        LiveCapture live{{pcmLed1, gainLed1, pcmLed2, gainLed2}, ckbFrames, SoundBoard, WaveIn,
-                         Connector, flags, [this] { log.add("liveView"); }};
+        LiveCapture live{
+            {pcmLed1, gainLed1, pcmLed2, gainLed2}, ckbFrames, SoundBoard, WaveIn, Connector, flags,
+            [this] { log.add("liveView"); }};
 
         Rig() {
             SoundBoard.setInterval(5000);
@@ -48,9 +49,10 @@ private slots:
         rig.flags.sampleRate = sampleRate;
         rig.log.observe = [&rig] { return QString(" busy=%1").arg(rig.flags.busy); };
         rig.live.start();
-        QCOMPARE(rig.log.calls, QStringList({"liveView busy=0",
-                                             QString("WaveIn.setSampleRate(%1) busy=0").arg(sampleRate),
-                                             "WaveIn.start busy=0"}));
+        QCOMPARE(rig.log.calls,
+                 QStringList({"liveView busy=0",
+                              QString("WaveIn.setSampleRate(%1) busy=0").arg(sampleRate),
+                              "WaveIn.start busy=0"}));
         QVERIFY(rig.flags.busy);
         QVERIFY(!rig.flags.userStopped);
         QVERIFY(!rig.flags.liveTimed);
@@ -125,10 +127,10 @@ private slots:
         QTest::newRow("back to 0") << Qt::Checked << L{0} << 25 << "  0 frames/s" << 0;
         QTest::newRow("unchanged count") << Qt::Checked << L{25} << 25 << "00 frames/s" << 25;
         QTest::newRow("box off freezes") << Qt::Unchecked << L{25} << 0 << "00 frames/s" << 0;
-        QTest::newRow("grey counts as on") << Qt::PartiallyChecked << L{43} << 0
-                                           << "  43 frames/s" << 43;
-        QTest::newRow("second reading shown") << Qt::Checked << L{25, 26} << 0
-                                              << "  26 frames/s" << 26;
+        QTest::newRow("grey counts as on")
+            << Qt::PartiallyChecked << L{43} << 0 << "  43 frames/s" << 43;
+        QTest::newRow("second reading shown")
+            << Qt::Checked << L{25, 26} << 0 << "  26 frames/s" << 26;
         QTest::newRow("negative count") << Qt::Checked << L{-3} << 0 << " -3 frames/s" << -3;
     }
 

@@ -22,8 +22,9 @@ class PlaybackTest : public QObject {
         FakeVolumeStage volumeStage;
         FakeWaveOutput wavOut{log};
         StateFlags flags;
-        Playback playback{cmdPlayFile, cmdStopFile, chkLoop, ctrlVolume, dialog, wavFile,
-                          volumeStage, wavOut,      flags,       [this] { log.add("fileView"); }};
+        Playback playback{
+            cmdPlayFile, cmdStopFile, chkLoop, ctrlVolume, dialog,
+            wavFile,     volumeStage, wavOut,  flags,      [this] { log.add("fileView"); }};
 
         Rig() {
             // The window's start state of the two buttons.
@@ -34,15 +35,24 @@ class PlaybackTest : public QObject {
 
         void run(const QString& actions) {
             for (const QString& a : actions.split(',', Qt::SkipEmptyParts)) {
-                if (a == "start") playback.startPlayback();
-                else if (a == "stop") playback.stopPlayback();
-                else if (a == "end") playback.onPlaybackEnded();
-                else if (a == "liveStop") flags.userStopped = true;
-                else if (a == "loopOn") chkLoop.setCheckState(Qt::Checked);
-                else if (a == "loopOff") chkLoop.setCheckState(Qt::Unchecked);
-                else if (a == "loopGrey") chkLoop.setCheckState(Qt::PartiallyChecked);
-                else if (a == "gameOn") flags.mysteryActive = true;
-                else QFAIL(qPrintable("unknown action " + a));
+                if (a == "start")
+                    playback.startPlayback();
+                else if (a == "stop")
+                    playback.stopPlayback();
+                else if (a == "end")
+                    playback.onPlaybackEnded();
+                else if (a == "liveStop")
+                    flags.userStopped = true;
+                else if (a == "loopOn")
+                    chkLoop.setCheckState(Qt::Checked);
+                else if (a == "loopOff")
+                    chkLoop.setCheckState(Qt::Unchecked);
+                else if (a == "loopGrey")
+                    chkLoop.setCheckState(Qt::PartiallyChecked);
+                else if (a == "gameOn")
+                    flags.mysteryActive = true;
+                else
+                    QFAIL(qPrintable("unknown action " + a));
             }
         }
     };
@@ -91,22 +101,21 @@ private slots:
         QTest::newRow("ended") << "start,end" << true << false << false << 1;
         QTest::newRow("stopped then ended") << "start,stop,end" << true << false << false << 1;
         QTest::newRow("loops at its end") << "loopOn,start,end" << false << true << true << 2;
-        QTest::newRow("loops again and again") << "loopOn,start,end,end,end" << false << true
-                                               << true << 4;
-        QTest::newRow("checked while playing") << "start,loopOn,end" << false << true << true
-                                               << 2;
-        QTest::newRow("unchecked: last pass") << "loopOn,start,end,loopOff,end" << true << false
-                                              << false << 2;
-        QTest::newRow("stop ends a loop for good") << "loopOn,start,stop,end" << true << false
-                                                   << false << 1;
-        QTest::newRow("live stop ends a loop") << "loopOn,start,liveStop,end" << true << false
-                                               << false << 1;
-        QTest::newRow("grey box does not loop") << "loopGrey,start,end" << true << false << false
-                                                << 1;
-        QTest::newRow("end inside a game keeps busy") << "gameOn,start,end" << true << false
-                                                      << true << 1;
-        QTest::newRow("a new start clears the stop") << "loopOn,start,stop,start,end" << false
-                                                     << true << true << 3;
+        QTest::newRow("loops again and again")
+            << "loopOn,start,end,end,end" << false << true << true << 4;
+        QTest::newRow("checked while playing") << "start,loopOn,end" << false << true << true << 2;
+        QTest::newRow("unchecked: last pass")
+            << "loopOn,start,end,loopOff,end" << true << false << false << 2;
+        QTest::newRow("stop ends a loop for good")
+            << "loopOn,start,stop,end" << true << false << false << 1;
+        QTest::newRow("live stop ends a loop")
+            << "loopOn,start,liveStop,end" << true << false << false << 1;
+        QTest::newRow("grey box does not loop")
+            << "loopGrey,start,end" << true << false << false << 1;
+        QTest::newRow("end inside a game keeps busy")
+            << "gameOn,start,end" << true << false << true << 1;
+        QTest::newRow("a new start clears the stop")
+            << "loopOn,start,stop,start,end" << false << true << true << 3;
     }
 
     void buttonsAndFlags() {

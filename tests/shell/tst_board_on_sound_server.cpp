@@ -51,9 +51,9 @@ public:
             for (qsizetype i = 0; i < whole / 2; ++i) samples.push_back(s[i] / 32768.0f);
             pending_.remove(0, whole);
         });
-        parec_.start("parec", {"--latency-msec=20", "-d", "@DEFAULT_MONITOR@", "--raw",
-                               "--format=s16le", "--channels=1",
-                               QString("--rate=%1").arg(kRecordRate)});
+        parec_.start("parec",
+                     {"--latency-msec=20", "-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le",
+                      "--channels=1", QString("--rate=%1").arg(kRecordRate)});
     }
     ~MonitorTap() {
         parec_.kill();
@@ -151,7 +151,8 @@ private slots:
         QVERIFY2(std::abs(tap.pitch() - 1000) < 20, qPrintable(QString::number(tap.pitch())));
 
         // About 43 frames of 512 samples a second at 22050; the capture has run for a while.
-        QVERIFY2(engine.connector().frameCount() > 20, qPrintable(QString::number(engine.connector().frameCount())));
+        QVERIFY2(engine.connector().frameCount() > 20,
+                 qPrintable(QString::number(engine.connector().frameCount())));
         w.live().onFramesTick();
         QVERIFY(w.ckbFrames->text().endsWith(" frames/s"));
         QVERIFY(w.ckbFrames->text() != "00 frames/s");

@@ -138,10 +138,12 @@ private slots:
         QFETCH(QString, timer);
         Rig rig;
         SoundBoardWindow& w = rig.window;
-        const std::map<QString, QTimer*> timers{
-            {"Timer", &w.Timer},   {"portTimer", &w.portTimer},
-            {"MysteryTimer1", &w.MysteryTimer1}, {"MysteryTimer2", &w.MysteryTimer2},
-            {"MysteryTimer3", &w.MysteryTimer3}, {"SoundBoard", &w.SoundBoard}};
+        const std::map<QString, QTimer*> timers{{"Timer", &w.Timer},
+                                                {"portTimer", &w.portTimer},
+                                                {"MysteryTimer1", &w.MysteryTimer1},
+                                                {"MysteryTimer2", &w.MysteryTimer2},
+                                                {"MysteryTimer3", &w.MysteryTimer3},
+                                                {"SoundBoard", &w.SoundBoard}};
         QTEST(timers.at(timer)->interval(), "interval");
         QTEST(timers.at(timer)->isActive(), "active");
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QHash>
 #include <cstdint>
 #include <functional>
 
@@ -33,8 +33,8 @@ public:
         log_.add(QStringLiteral("wavFile.setPosition(%1)").arg(frame));
     }
 
-    QStringList unplayable;           // paths that load nothing
-    QHash<QString, int> rates;        // sample rate per path; others keep the last rate
+    QStringList unplayable;     // paths that load nothing
+    QHash<QString, int> rates;  // sample rate per path; others keep the last rate
     int rate = 22050;
 
 private:

@@ -2,40 +2,47 @@
 
 #include <QPainter>
 
-QColor Led::defaultLight() { return {0, 255, 0}; }         // green
-QColor Led::defaultBackground() { return {0, 100, 0}; }    // dark green
+QColor Led::defaultLight() {
+    return {0, 255, 0};
+}  // green
+QColor Led::defaultBackground() {
+    return {0, 100, 0};
+}  // dark green
 
 Led::Led(QWidget* parent)
-    : QWidget(parent), light_(defaultLight()), background_(defaultBackground())
-{
+    : QWidget(parent), light_(defaultLight()), background_(defaultBackground()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(sizeHint());
 }
 
-void Led::setLit(bool lit)
-{
-    if (lit == lit_)
-        return;
+void Led::setLit(bool lit) {
+    if (lit == lit_) return;
     lit_ = lit;
     update();
 }
 
-bool Led::isLit() const { return lit_; }
+bool Led::isLit() const {
+    return lit_;
+}
 
-void Led::setColors(QColor light, QColor background)
-{
+void Led::setColors(QColor light, QColor background) {
     light_ = light;
     background_ = background;
     update();
 }
 
-QColor Led::lightColor() const { return light_; }
-QColor Led::backgroundColor() const { return background_; }
+QColor Led::lightColor() const {
+    return light_;
+}
+QColor Led::backgroundColor() const {
+    return background_;
+}
 
-QSize Led::sizeHint() const { return {16, 8}; }
+QSize Led::sizeHint() const {
+    return {16, 8};
+}
 
-void Led::paintEvent(QPaintEvent*)
-{
+void Led::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect();
     const QColor face = lit_ ? light_ : background_;

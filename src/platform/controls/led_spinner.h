@@ -49,7 +49,7 @@ public:
     QTimer& repeatTimer();
 
     // Geometry, in widget coordinates, for drawing and for tests.
-    QRect digitRect(int cell) const;   // cell 0 is the leftmost
+    QRect digitRect(int cell) const;  // cell 0 is the leftmost
     QRect upButtonRect() const;
     QRect downButtonRect() const;
     QRect displayRect() const;
@@ -90,7 +90,7 @@ private:
     QColor inactive_;
     QColor background_;
     bool autoRepeat_ = true;
-    Button pressed_ = Button::None;   // the button held by the mouse
-    bool pressedInside_ = false;      // the mouse is still over the held button
+    Button pressed_ = Button::None;  // the button held by the mouse
+    bool pressedInside_ = false;     // the mouse is still over the held button
     QTimer repeatTimer_;
 };

@@ -15,25 +15,21 @@ class StrictIntValidator : public QIntValidator {
 public:
     using QIntValidator::QIntValidator;
 
-    State validate(QString& input, int& pos) const override
-    {
+    State validate(QString& input, int& pos) const override {
         const State state = QIntValidator::validate(input, pos);
-        if (state != Intermediate)
-            return state;
+        if (state != Intermediate) return state;
         bool ok = false;
         const qlonglong v = locale().toLongLong(input, &ok);
-        if (ok && ((v > 0 && v > top()) || (v < 0 && v < bottom())))
-            return Invalid;
+        if (ok && ((v > 0 && v > top()) || (v < 0 && v < bottom()))) return Invalid;
         return Intermediate;
     }
 };
 
-} // namespace
+}  // namespace
 
 NumberBox::NumberBox(QWidget* parent)
     : QLineEdit(parent),
-      validator_(new StrictIntValidator(0, std::numeric_limits<int>::max(), this))
-{
+      validator_(new StrictIntValidator(0, std::numeric_limits<int>::max(), this)) {
     setValidator(validator_);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Small boxes (25 x 21) need every pixel for the digits.
@@ -43,60 +39,58 @@ NumberBox::NumberBox(QWidget* parent)
     resize(sizeHint());
 }
 
-QSize NumberBox::sizeHint() const { return {33, 21}; }
-QSize NumberBox::minimumSizeHint() const { return {16, 16}; }
-
-void NumberBox::setRange(int min, int max)
-{
-    validator_->setRange(min, std::max(min, max));
-    setValue(value_);
-    if (!hasAcceptableInput())
-        restoreText();
+QSize NumberBox::sizeHint() const {
+    return {33, 21};
+}
+QSize NumberBox::minimumSizeHint() const {
+    return {16, 16};
 }
 
-int NumberBox::minimum() const { return validator_->bottom(); }
-int NumberBox::maximum() const { return validator_->top(); }
+void NumberBox::setRange(int min, int max) {
+    validator_->setRange(min, std::max(min, max));
+    setValue(value_);
+    if (!hasAcceptableInput()) restoreText();
+}
 
-void NumberBox::setValue(int value)
-{
+int NumberBox::minimum() const {
+    return validator_->bottom();
+}
+int NumberBox::maximum() const {
+    return validator_->top();
+}
+
+void NumberBox::setValue(int value) {
     value = std::clamp(value, minimum(), maximum());
     const QString text = QString::number(value);
-    if (this->text() != text)
-        setText(text);
-    if (value == value_)
-        return;
+    if (this->text() != text) setText(text);
+    if (value == value_) return;
     value_ = value;
     emit valueChanged(value_);
 }
 
-int NumberBox::value() const { return value_; }
+int NumberBox::value() const {
+    return value_;
+}
 
-void NumberBox::onTextEdited(const QString& text)
-{
-    if (!hasAcceptableInput())
-        return;
+void NumberBox::onTextEdited(const QString& text) {
+    if (!hasAcceptableInput()) return;
     bool ok = false;
     const int v = text.toInt(&ok);
-    if (!ok || v < minimum() || v > maximum() || v == value_)
-        return;
+    if (!ok || v < minimum() || v > maximum() || v == value_) return;
     value_ = v;
     emit valueChanged(value_);
 }
 
-void NumberBox::restoreText()
-{
+void NumberBox::restoreText() {
     setText(QString::number(value_));
 }
 
-void NumberBox::focusOutEvent(QFocusEvent* event)
-{
-    if (!hasAcceptableInput())
-        restoreText();
+void NumberBox::focusOutEvent(QFocusEvent* event) {
+    if (!hasAcceptableInput()) restoreText();
     QLineEdit::focusOutEvent(event);
 }
 
-void NumberBox::keyPressEvent(QKeyEvent* event)
-{
+void NumberBox::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !hasAcceptableInput())
         restoreText();
     QLineEdit::keyPressEvent(event);

@@ -8,7 +8,7 @@
 class Panel : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int borderWidth = 2;   // the single border plus the one-pixel bevel
+    static constexpr int borderWidth = 2;  // the single border plus the one-pixel bevel
 
     explicit Panel(QWidget* parent = nullptr);
 

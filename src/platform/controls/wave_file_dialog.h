@@ -27,6 +27,6 @@ public:
     QFileDialog& dialog();
 
 private:
-    QPointer<QFileDialog> dialog_;   // ours; parented to the window when one is given
+    QPointer<QFileDialog> dialog_;  // ours; parented to the window when one is given
     QString fileName_;
 };

@@ -58,16 +58,16 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    double pointerAngle(QPointF pos) const;   // degrees clockwise from up, -180 .. 180
+    double pointerAngle(QPointF pos) const;  // degrees clockwise from up, -180 .. 180
     void stepBy(long long delta);
 
     int min_ = 0;
     int max_ = 32768;
     int value_ = 0;
-    int singleStep_ = 0;      // 0: derived from the range
-    int pageStep_ = 0;        // 0: derived from the range
+    int singleStep_ = 0;  // 0: derived from the range
+    int pageStep_ = 0;    // 0: derived from the range
     bool dragging_ = false;
-    double dragAngle_ = 0;    // pointer angle at the last drag event
-    double dragValue_ = 0;    // unrounded value that the drag has reached
+    double dragAngle_ = 0;  // pointer angle at the last drag event
+    double dragValue_ = 0;  // unrounded value that the drag has reached
     int wheelRemainder_ = 0;
 };

@@ -19,20 +19,18 @@ private:
     QTemporaryDir tmp_;
     QString dir_;
 
-    void save(QWidget& w, const QString& name)
-    {
+    void save(QWidget& w, const QString& name) {
         const QPixmap shot = w.grab();
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), w.size());
         QVERIFY(shot.save(dir_ + QLatin1Char('/') + name + QStringLiteral(".png")));
-        const QImage big = shot.toImage().scaled(shot.size() * 4, Qt::IgnoreAspectRatio,
-                                                 Qt::FastTransformation);
+        const QImage big =
+            shot.toImage().scaled(shot.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         QVERIFY(big.save(dir_ + QLatin1Char('/') + name + QStringLiteral("@4x.png")));
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         dir_ = qEnvironmentVariable("SOUNDBOARD_CONTROLS_PNG_DIR");
         if (dir_.isEmpty()) {
             QVERIFY(tmp_.isValid());
@@ -41,8 +39,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir_));
     }
 
-    void leds()
-    {
+    void leds() {
         QWidget strip;
         strip.resize(84, 12);
         Led dark(&strip), lit(&strip), pcmDark(&strip), pcmLit(&strip);
@@ -59,9 +56,11 @@ private slots:
         save(pcmLit, QStringLiteral("led_pcm_lit"));
     }
 
-    void spinners()
-    {
-        const struct { int value, min, max, height; const char* name; } designs[] = {
+    void spinners() {
+        const struct {
+            int value, min, max, height;
+            const char* name;
+        } designs[] = {
             {512, 8, 2048, 29, "spinner_fftlen"},
             {30, 0, 1000, 28, "spinner_ampscale"},
             {-90, -90, -20, 28, "spinner_sensitivity"},
@@ -76,8 +75,7 @@ private slots:
         }
     }
 
-    void paletteSwitch()
-    {
+    void paletteSwitch() {
         MultiSwitch s;
         s.setPositionCount(9);
         s.setPosition(1);
@@ -85,8 +83,7 @@ private slots:
         save(s, QStringLiteral("switch"));
     }
 
-    void volumeWheel()
-    {
+    void volumeWheel() {
         Wheel w;
         w.setValue(16384);
         save(w, QStringLiteral("wheel"));
@@ -94,8 +91,7 @@ private slots:
         save(w, QStringLiteral("wheel_min"));
     }
 
-    void numberBoxes()
-    {
+    void numberBoxes() {
         NumberBox ansWait;
         ansWait.setRange(0, 10);
         ansWait.setValue(10);
@@ -107,8 +103,7 @@ private slots:
         save(portVal, QStringLiteral("numberbox_portval"));
     }
 
-    void livePanelColumn()
-    {
+    void livePanelColumn() {
         // The right-hand column of the live panel and the top LED row, at design positions.
         Panel panel;
         panel.resize(729, 441);

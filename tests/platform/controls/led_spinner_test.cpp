@@ -8,23 +8,23 @@ using namespace controls_test;
 namespace {
 
 // A pixel of a lit segment: white or nearly so. Inactive segments are a dark grey.
-int litPixels(const QImage& img, const QRect& cell) { return countPixels(img, cell, isNearWhite); }
+int litPixels(const QImage& img, const QRect& cell) {
+    return countPixels(img, cell, isNearWhite);
+}
 
-} // namespace
+}  // namespace
 
 class LedSpinnerTest : public QObject {
     Q_OBJECT
 private slots:
-    void designGeometry()
-    {
+    void designGeometry() {
         LedSpinner s;
         QCOMPARE(s.sizeHint(), QSize(81, 29));
         s.resize(81, 29);
         // Four cells of 13 x 20, two pixels apart, inside the border space.
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(s.digitRect(i).size(), QSize(13, 20));
-            if (i > 0)
-                QCOMPARE(s.digitRect(i).left() - s.digitRect(i - 1).right() - 1, 2);
+            if (i > 0) QCOMPARE(s.digitRect(i).left() - s.digitRect(i - 1).right() - 1, 2);
         }
         QCOMPARE(s.digitRect(0).left(), LedSpinner::frameWidth + LedSpinner::borderSpace);
         // The buttons sit at the right, clear of the digits, up above down, within the widget.
@@ -37,12 +37,12 @@ private slots:
             QVERIFY(s.rect().contains(s.digitRect(0)));
             QVERIFY(s.rect().contains(s.digitRect(3)));
             QVERIFY(s.digitRect(0).top() >= LedSpinner::frameWidth + LedSpinner::borderSpace);
-            QVERIFY(s.digitRect(0).bottom() <= h - 1 - LedSpinner::frameWidth - LedSpinner::borderSpace);
+            QVERIFY(s.digitRect(0).bottom() <=
+                    h - 1 - LedSpinner::frameWidth - LedSpinner::borderSpace);
         }
     }
 
-    void rangeAndValue()
-    {
+    void rangeAndValue() {
         LedSpinner s;
         QSignalSpy changed(&s, &LedSpinner::valueChanged);
         s.setRange(8, 2048);
@@ -53,11 +53,10 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toInt(), 512);
         s.setValue(512);
-        QCOMPARE(changed.count(), 1);   // no change, no notification
+        QCOMPARE(changed.count(), 1);  // no change, no notification
     }
 
-    void setValueOutsideRangeIsShownAsWritten()
-    {
+    void setValueOutsideRangeIsShownAsWritten() {
         LedSpinner s;
         s.setRange(8, 2048);
         s.setValue(4096);
@@ -66,12 +65,11 @@ private slots:
         s.setValue(4);
         QCOMPARE(s.value(), 4);
         QCOMPARE(s.displayText(), QStringLiteral("   4"));
-        s.setRange(100, 200);   // a new range leaves the value alone
+        s.setRange(100, 200);  // a new range leaves the value alone
         QCOMPARE(s.value(), 4);
     }
 
-    void displayText_data()
-    {
+    void displayText_data() {
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("text");
         QTest::newRow("zero") << 0 << "   0";
@@ -87,8 +85,7 @@ private slots:
         QTest::newRow("int min") << std::numeric_limits<int>::min() << "-999";
     }
 
-    void displayText()
-    {
+    void displayText() {
         QFETCH(int, value);
         QFETCH(QString, text);
         LedSpinner s;
@@ -97,8 +94,7 @@ private slots:
         QCOMPARE(s.value(), value);
     }
 
-    void upInsideRangeStepsThenNotifies()
-    {
+    void upInsideRangeStepsThenNotifies() {
         LedSpinner s;
         s.setRange(-90, -20);
         s.setValue(-90);
@@ -106,15 +102,15 @@ private slots:
         connect(&s, &LedSpinner::valueChanged, this, [&](int v) {
             order << QStringLiteral("changed %1 (value %2)").arg(v).arg(s.value());
         });
-        connect(&s, &LedSpinner::upClicked, this, [&] { order << QStringLiteral("up %1").arg(s.value()); });
+        connect(&s, &LedSpinner::upClicked, this,
+                [&] { order << QStringLiteral("up %1").arg(s.value()); });
         connect(&s, &LedSpinner::downClicked, this, [&] { order << QStringLiteral("down"); });
         QTest::mouseClick(&s, Qt::LeftButton, {}, s.upButtonRect().center());
         QCOMPARE(s.value(), -89);
         QCOMPARE(order, (QList<QString>{"changed -89 (value -89)", "up -89"}));
     }
 
-    void upAtMaximumOnlyNotifies()
-    {
+    void upAtMaximumOnlyNotifies() {
         LedSpinner s;
         s.setRange(8, 2048);
         s.setValue(2048);
@@ -139,8 +135,7 @@ private slots:
         QCOMPARE(down.count(), 1);
     }
 
-    void downInsideAndAtMinimum()
-    {
+    void downInsideAndAtMinimum() {
         LedSpinner s;
         s.setRange(0, 1000);
         s.setValue(1);
@@ -159,8 +154,7 @@ private slots:
         QCOMPARE(up.count(), 0);
     }
 
-    void handlerMayOverwriteTheOwnStep()
-    {
+    void handlerMayOverwriteTheOwnStep() {
         // fftLenSpin's window doubles on up: the value it writes is the one shown after.
         LedSpinner s;
         s.setRange(8, 2048);
@@ -171,8 +165,7 @@ private slots:
         QCOMPARE(s.displayText(), QStringLiteral("1024"));
     }
 
-    void clickOnDigitsDoesNothing()
-    {
+    void clickOnDigitsDoesNothing() {
         LedSpinner s;
         s.setRange(0, 10);
         s.setValue(5);
@@ -183,8 +176,7 @@ private slots:
         QCOMPARE(up.count() + down.count(), 0);
     }
 
-    void keysActAsButtons()
-    {
+    void keysActAsButtons() {
         LedSpinner s;
         s.setRange(0, 10);
         s.setValue(10);
@@ -198,8 +190,7 @@ private slots:
         QCOMPARE(down.count(), 1);
     }
 
-    void heldButtonRepeats()
-    {
+    void heldButtonRepeats() {
         // The repeat timer is driven by hand: no test waits for wall-clock time.
         LedSpinner s;
         s.setRange(0, 1000);
@@ -236,8 +227,7 @@ private slots:
         QCOMPARE(s.value(), 3);
     }
 
-    void renderingBlanksLeadingZeros_data()
-    {
+    void renderingBlanksLeadingZeros_data() {
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("value");
         QTest::addColumn<QList<bool>>("cellLit");
@@ -249,8 +239,7 @@ private slots:
         QTest::newRow("-90") << 28 << -90 << QList<bool>{false, true, true, true};
     }
 
-    void renderingBlanksLeadingZeros()
-    {
+    void renderingBlanksLeadingZeros() {
         QFETCH(int, height);
         QFETCH(int, value);
         QFETCH(QList<bool>, cellLit);
@@ -265,8 +254,10 @@ private slots:
             if (cellLit[i])
                 QVERIFY2(lit > 8, qPrintable(QStringLiteral("cell %1 should be lit").arg(i)));
             else
-                QVERIFY2(lit == 0, qPrintable(QStringLiteral("cell %1 should be blank, %2 lit pixels")
-                                                  .arg(i).arg(lit)));
+                QVERIFY2(
+                    lit == 0,
+                    qPrintable(
+                        QStringLiteral("cell %1 should be blank, %2 lit pixels").arg(i).arg(lit)));
             // Blank or not, the cell shows its grey inactive segments (every digit but 8 has
             // some) on the dark face.
             const QRgb inactive = s.inactiveColor().rgb();
@@ -277,8 +268,7 @@ private slots:
         }
     }
 
-    void minusIsTheMiddleSegment()
-    {
+    void minusIsTheMiddleSegment() {
         LedSpinner s;
         s.resize(81, 28);
         s.setValue(-90);
@@ -290,8 +280,7 @@ private slots:
         QCOMPARE(litPixels(img, QRect(cell.left(), cell.top() + 13, cell.width(), 7)), 0);
     }
 
-    void eightLightsEverySegment()
-    {
+    void eightLightsEverySegment() {
         // 8 and 1: an eight lights far more of its cell than a one, on the right edge only.
         LedSpinner s;
         s.setValue(8);

@@ -8,8 +8,7 @@ using namespace controls_test;
 class LedTest : public QObject {
     Q_OBJECT
 private slots:
-    void startsDarkAtDesignSize()
-    {
+    void startsDarkAtDesignSize() {
         Led led;
         QVERIFY(!led.isLit());
         QCOMPARE(led.sizeHint(), QSize(16, 8));
@@ -18,8 +17,7 @@ private slots:
         QCOMPARE(led.backgroundColor(), QColor(0, 100, 0));
     }
 
-    void litAndDarkStates()
-    {
+    void litAndDarkStates() {
         Led led;
         led.setLit(true);
         QVERIFY(led.isLit());
@@ -29,15 +27,13 @@ private slots:
         QVERIFY(!led.isLit());
     }
 
-    void pixels_data()
-    {
+    void pixels_data() {
         QTest::addColumn<bool>("custom");
         QTest::newRow("default green on dark green") << false;
         QTest::newRow("red on maroon") << true;
     }
 
-    void pixels()
-    {
+    void pixels() {
         QFETCH(bool, custom);
         Led led;
         led.resize(16, 8);
@@ -60,7 +56,8 @@ private slots:
         img = render(led);
         QCOMPARE(QColor(img.pixel(8, 4)).name(), light.name());
         QCOMPARE(QColor(img.pixel(2, 5)).name(), light.name());
-        QVERIFY(countPixels(img, QRect(1, 2, 14, 5), [&](QRgb c) { return c == light.rgb(); }) == 14 * 5);
+        QVERIFY(countPixels(img, QRect(1, 2, 14, 5), [&](QRgb c) { return c == light.rgb(); }) ==
+                14 * 5);
 
         // Dark again.
         led.setLit(false);
@@ -68,8 +65,7 @@ private slots:
         QCOMPARE(QColor(img.pixel(8, 4)).name(), background.name());
     }
 
-    void colorsChangeWhileLit()
-    {
+    void colorsChangeWhileLit() {
         Led led;
         led.setLit(true);
         led.setColors(Qt::red, QColor(128, 0, 0));

@@ -8,20 +8,18 @@ using namespace controls_test;
 namespace {
 
 // The palette switch as the window designs it: nine positions, at 20 x 101.
-void makePaletteSwitch(MultiSwitch& s)
-{
+void makePaletteSwitch(MultiSwitch& s) {
     s.resize(20, 101);
     s.setPositionCount(9);
     s.setPosition(1);
 }
 
-} // namespace
+}  // namespace
 
 class MultiSwitchTest : public QObject {
     Q_OBJECT
 private slots:
-    void defaults()
-    {
+    void defaults() {
         MultiSwitch s;
         QCOMPARE(s.sizeHint(), QSize(20, 101));
         QCOMPARE(s.position(), 0);
@@ -30,8 +28,7 @@ private slots:
         QVERIFY(s.focusPolicy() & Qt::ClickFocus);
     }
 
-    void setPositionClampsAndNotifiesOnChangeOnly()
-    {
+    void setPositionClampsAndNotifiesOnChangeOnly() {
         MultiSwitch s;
         s.setPositionCount(9);
         QSignalSpy spy(&s, &MultiSwitch::positionChanged);
@@ -46,20 +43,19 @@ private slots:
         QCOMPARE(spy.count(), 2);
         QCOMPARE(spy.at(1).at(0).toInt(), 8);
         s.setPosition(9);
-        QCOMPARE(spy.count(), 2);   // clamps to 8, which it already is
+        QCOMPARE(spy.count(), 2);  // clamps to 8, which it already is
         s.setPosition(-3);
         QCOMPARE(s.position(), 0);
         QCOMPARE(spy.count(), 3);
     }
 
-    void positionCount()
-    {
+    void positionCount() {
         MultiSwitch s;
         s.setPositionCount(9);
         QCOMPARE(s.positionCount(), 9);
         s.setPosition(8);
         QSignalSpy spy(&s, &MultiSwitch::positionChanged);
-        s.setPositionCount(5);   // the position follows the new last one
+        s.setPositionCount(5);  // the position follows the new last one
         QCOMPARE(s.positionCount(), 5);
         QCOMPARE(s.position(), 4);
         QCOMPARE(spy.count(), 1);
@@ -71,14 +67,12 @@ private slots:
         QCOMPARE(s.position(), 0);
     }
 
-    void positionsRunTopToBottomInsideTheWidget()
-    {
+    void positionsRunTopToBottomInsideTheWidget() {
         MultiSwitch s;
         makePaletteSwitch(s);
         for (int i = 0; i < 9; ++i) {
             QVERIFY(s.positionY(i) > 0 && s.positionY(i) < 100);
-            if (i > 0)
-                QVERIFY(s.positionY(i) > s.positionY(i - 1) + 8);
+            if (i > 0) QVERIFY(s.positionY(i) > s.positionY(i - 1) + 8);
             QCOMPARE(s.positionAt(s.positionY(i)), i);
         }
         QCOMPARE(s.positionAt(0), 0);
@@ -88,8 +82,7 @@ private slots:
         QVERIFY(s.rect().contains(s.knobRect()));
     }
 
-    void clickPicksTheNearestPosition()
-    {
+    void clickPicksTheNearestPosition() {
         MultiSwitch s;
         makePaletteSwitch(s);
         QSignalSpy spy(&s, &MultiSwitch::positionChanged);
@@ -98,7 +91,7 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), 6);
         QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(3, s.positionY(6) - 2));
-        QCOMPARE(spy.count(), 1);   // same position again: no notification
+        QCOMPARE(spy.count(), 1);  // same position again: no notification
         QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(10, 1));
         QCOMPARE(s.position(), 0);
         QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(10, 100));
@@ -108,8 +101,7 @@ private slots:
         QCOMPARE(s.position(), 8);
     }
 
-    void dragFollowsThePointer()
-    {
+    void dragFollowsThePointer() {
         MultiSwitch s;
         makePaletteSwitch(s);
         QSignalSpy spy(&s, &MultiSwitch::positionChanged);
@@ -121,8 +113,7 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
-    void keysMoveOnePosition()
-    {
+    void keysMoveOnePosition() {
         MultiSwitch s;
         makePaletteSwitch(s);
         QSignalSpy spy(&s, &MultiSwitch::positionChanged);
@@ -132,7 +123,7 @@ private slots:
         QTest::keyClick(&s, Qt::Key_Up);
         QCOMPARE(s.position(), 0);
         QCOMPARE(spy.count(), 3);
-        QTest::keyClick(&s, Qt::Key_Up);   // at the top already
+        QTest::keyClick(&s, Qt::Key_Up);  // at the top already
         QCOMPARE(s.position(), 0);
         QCOMPARE(spy.count(), 3);
         QTest::keyClick(&s, Qt::Key_End);
@@ -144,8 +135,7 @@ private slots:
         QCOMPARE(spy.count(), 5);
     }
 
-    void scrollWheel()
-    {
+    void scrollWheel() {
         MultiSwitch s;
         makePaletteSwitch(s);
         const QPointF at(10, 50);
@@ -159,8 +149,7 @@ private slots:
         QCOMPARE(s.position(), 0);
     }
 
-    void knobDrawnAtItsPosition()
-    {
+    void knobDrawnAtItsPosition() {
         MultiSwitch s;
         makePaletteSwitch(s);
         const QColor face = s.palette().color(QPalette::Button);
@@ -181,7 +170,7 @@ private slots:
         QVERIFY(grip7.y() > grip1.y());
         img = render(s);
         QCOMPARE(QColor(img.pixel(grip7)).name(), shadow.name());
-        QCOMPARE(QColor(img.pixel(grip1)).name(), face.name());   // the old place is empty again
+        QCOMPARE(QColor(img.pixel(grip1)).name(), face.name());  // the old place is empty again
 
         // The background is the button face.
         QCOMPARE(QColor(img.pixel(1, s.positionY(3) + 4)).name(), face.name());

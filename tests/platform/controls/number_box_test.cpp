@@ -10,8 +10,7 @@ using namespace controls_test;
 class NumberBoxTest : public QObject {
     Q_OBJECT
 private slots:
-    void defaults()
-    {
+    void defaults() {
         NumberBox b;
         QCOMPARE(b.minimum(), 0);
         QCOMPARE(b.maximum(), std::numeric_limits<int>::max());
@@ -20,8 +19,7 @@ private slots:
         QVERIFY(b.validator() != nullptr);
     }
 
-    void setValueShowsTextAndNotifiesOnChangeOnly()
-    {
+    void setValueShowsTextAndNotifiesOnChangeOnly() {
         NumberBox b;
         QSignalSpy spy(&b, &NumberBox::valueChanged);
         b.setValue(31);
@@ -36,8 +34,7 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
-    void setValueClampsToTheRange()
-    {
+    void setValueClampsToTheRange() {
         NumberBox b;
         b.setRange(0, 10);
         b.setValue(5);
@@ -50,8 +47,7 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
-    void rangeClampsTheValue()
-    {
+    void rangeClampsTheValue() {
         NumberBox b;
         b.setValue(25);
         QSignalSpy spy(&b, &NumberBox::valueChanged);
@@ -63,15 +59,14 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
-    void typingNotifiesEachValidNumber()
-    {
+    void typingNotifiesEachValidNumber() {
         // The answer wait box: range 0 to 10, value 5.
         NumberBox b;
         b.setRange(0, 10);
         b.setValue(5);
         QList<int> seen;
         connect(&b, &NumberBox::valueChanged, this, [&](int v) {
-            QCOMPARE(b.value(), v);   // the value read in the notification is the new one
+            QCOMPARE(b.value(), v);  // the value read in the notification is the new one
             seen << v;
         });
         b.selectAll();
@@ -85,29 +80,27 @@ private slots:
         QCOMPARE(seen, (QList<int>{1, 10, 1}));
     }
 
-    void invalidTextIsRefused()
-    {
+    void invalidTextIsRefused() {
         NumberBox b;
         b.setRange(0, 10);
         b.setValue(5);
         QSignalSpy spy(&b, &NumberBox::valueChanged);
         b.selectAll();
         QTest::keyClicks(&b, "x");
-        QCOMPARE(b.text(), QStringLiteral("5"));     // letters cannot be typed
+        QCOMPARE(b.text(), QStringLiteral("5"));  // letters cannot be typed
         b.end(false);
         QTest::keyClicks(&b, "7");
-        QCOMPARE(b.text(), QStringLiteral("5"));     // 57 is beyond the maximum
+        QCOMPARE(b.text(), QStringLiteral("5"));  // 57 is beyond the maximum
         b.home(false);
         QTest::keyClicks(&b, "1");
-        QCOMPARE(b.text(), QStringLiteral("5"));     // and so is 15
+        QCOMPARE(b.text(), QStringLiteral("5"));  // and so is 15
         QTest::keyClicks(&b, "-");
-        QCOMPARE(b.text(), QStringLiteral("5"));     // no minus with a minimum of 0
+        QCOMPARE(b.text(), QStringLiteral("5"));  // no minus with a minimum of 0
         QCOMPARE(b.value(), 5);
         QCOMPARE(spy.count(), 0);
     }
 
-    void emptyTextKeepsTheValueAndIsRestored()
-    {
+    void emptyTextKeepsTheValueAndIsRestored() {
         NumberBox b;
         b.setRange(0, 10);
         b.setValue(5);
@@ -129,8 +122,7 @@ private slots:
         QCOMPARE(spy.count(), 0);
     }
 
-    void sameNumberTypedAgainIsNoChange()
-    {
+    void sameNumberTypedAgainIsNoChange() {
         NumberBox b;
         b.setValue(3);
         QSignalSpy spy(&b, &NumberBox::valueChanged);
@@ -139,34 +131,31 @@ private slots:
         QCOMPARE(b.value(), 3);
         QCOMPARE(spy.count(), 0);
         b.home(false);
-        QTest::keyClicks(&b, "0");   // "03" is still 3
+        QTest::keyClicks(&b, "0");  // "03" is still 3
         QCOMPARE(b.text(), QStringLiteral("03"));
         QCOMPARE(b.value(), 3);
         QCOMPARE(spy.count(), 0);
     }
 
-    void negativeRange()
-    {
+    void negativeRange() {
         NumberBox b;
         b.setRange(-50, 50);
         QSignalSpy spy(&b, &NumberBox::valueChanged);
         b.selectAll();
         QTest::keyClicks(&b, "-12");
         QCOMPARE(b.value(), -12);
-        QCOMPARE(spy.count(), 2);   // "-" alone is not a number; -1, then -12
+        QCOMPARE(spy.count(), 2);  // "-" alone is not a number; -1, then -12
         QCOMPARE(spy.at(0).at(0).toInt(), -1);
     }
 
-    void smallBoxesShowTheirDigits_data()
-    {
+    void smallBoxesShowTheirDigits_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("value");
         QTest::newRow("ansWait 25x21") << QSize(25, 21) << 10;
         QTest::newRow("portVal 33x21") << QSize(33, 21) << 31;
     }
 
-    void smallBoxesShowTheirDigits()
-    {
+    void smallBoxesShowTheirDigits() {
         QFETCH(QSize, size);
         QFETCH(int, value);
         NumberBox b;
@@ -174,8 +163,9 @@ private slots:
         b.setValue(value);
         // Every digit fits: the text is narrower than the room inside the frame.
         const int textWidth = b.fontMetrics().horizontalAdvance(b.text());
-        QVERIFY2(textWidth + 4 <= size.width(),
-                 qPrintable(QStringLiteral("text %1 px in %2 px").arg(textWidth).arg(size.width())));
+        QVERIFY2(
+            textWidth + 4 <= size.width(),
+            qPrintable(QStringLiteral("text %1 px in %2 px").arg(textWidth).arg(size.width())));
         // The digits are drawn: dark text pixels inside the box.
         const QImage img = render(b);
         QCOMPARE(img.size(), size);

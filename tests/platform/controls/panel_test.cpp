@@ -9,8 +9,7 @@ using namespace controls_test;
 class PanelTest : public QObject {
     Q_OBJECT
 private slots:
-    void isAFrameWithABorder()
-    {
+    void isAFrameWithABorder() {
         Panel panel;
         QVERIFY(qobject_cast<QFrame*>(&panel) != nullptr);
         QCOMPARE(panel.frameWidth(), 2);
@@ -18,8 +17,7 @@ private slots:
         QCOMPARE(panel.contentsRect(), QRect(2, 2, 96, 56));
     }
 
-    void childrenMoveWithThePanel()
-    {
+    void childrenMoveWithThePanel() {
         QWidget window;
         window.resize(800, 500);
         Panel panel(&window);
@@ -30,19 +28,18 @@ private slots:
 
         panel.moveToRect(QRect(8, 40, 729, 441));
         QCOMPARE(panel.geometry(), QRect(8, 40, 729, 441));
-        QCOMPARE(child.pos(), QPoint(636, 24));   // still where it was placed in the panel
+        QCOMPARE(child.pos(), QPoint(636, 24));  // still where it was placed in the panel
         QCOMPARE(child.mapTo(&window, QPoint(0, 0)), QPoint(644, 64));
     }
 
-    void drawsASingleBorderAndARaisedBevel()
-    {
+    void drawsASingleBorderAndARaisedBevel() {
         Panel panel;
         panel.resize(60, 40);
         const QPalette pal = panel.palette();
         const QImage img = render(panel);
         // The single border all round.
-        for (const QPoint p : {QPoint(0, 0), QPoint(30, 0), QPoint(0, 20), QPoint(59, 20), QPoint(30, 39),
-                               QPoint(59, 39)})
+        for (const QPoint p : {QPoint(0, 0), QPoint(30, 0), QPoint(0, 20), QPoint(59, 20),
+                               QPoint(30, 39), QPoint(59, 39)})
             QCOMPARE(QColor(img.pixel(p)).name(), pal.color(QPalette::Shadow).name());
         // Raised: light on the top and left inside it, dark on the bottom and right.
         QCOMPARE(QColor(img.pixel(30, 1)).name(), pal.color(QPalette::Light).name());

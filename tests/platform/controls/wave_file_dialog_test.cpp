@@ -19,19 +19,17 @@ public:
     QString fileName() const override { return path; }
 };
 
-} // namespace
+}  // namespace
 
 class WaveFileDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         // Qt's own dialog, so the test can drive it (no platform dialog offscreen anyway).
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     }
 
-    void settings()
-    {
+    void settings() {
         WaveFileDialog chooser;
         QFileDialog& d = chooser.dialog();
         QCOMPARE(d.windowTitle(), QStringLiteral("Open Wave File"));
@@ -42,8 +40,7 @@ private slots:
         QCOMPARE(chooser.fileName(), QString());
     }
 
-    void acceptedRunGivesTheFullPath()
-    {
+    void acceptedRunGivesTheFullPath() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString wav = dir.filePath(QStringLiteral("whale.wav"));
@@ -58,15 +55,14 @@ private slots:
             QVERIFY(d.isVisible());
             QVERIFY(d.isModal());
             d.selectFile(wav);
-            static_cast<QDialog&>(d).accept();   // QFileDialog::accept, as the Open button
+            static_cast<QDialog&>(d).accept();  // QFileDialog::accept, as the Open button
         });
         QVERIFY(chooser.run());
         QCOMPARE(chooser.fileName(), wav);
         QVERIFY(QDir::isAbsolutePath(chooser.fileName()));
     }
 
-    void cancelledRunReturnsFalse()
-    {
+    void cancelledRunReturnsFalse() {
         WaveFileDialog chooser;
         QFileDialog& d = chooser.dialog();
         QTimer::singleShot(0, &d, [&] { d.reject(); });
@@ -74,17 +70,15 @@ private slots:
         QCOMPARE(chooser.fileName(), QString());
     }
 
-    void outlivesItsParentWindow()
-    {
+    void outlivesItsParentWindow() {
         auto window = std::make_unique<QWidget>();
         WaveFileDialog chooser(window.get());
         QCOMPARE(chooser.dialog().parentWidget(), window.get());
-        window.reset();   // the window takes its dialog along; the chooser must not mind
+        window.reset();  // the window takes its dialog along; the chooser must not mind
         QVERIFY(!chooser.run());
     }
 
-    void interfaceDouble()
-    {
+    void interfaceDouble() {
         FakeChooser fake;
         FileChooser& chooser = fake;
         QVERIFY(!chooser.run());

@@ -11,15 +11,13 @@ using namespace controls_test;
 namespace {
 
 // A point at `radius` from the wheel's centre, `degrees` clockwise from straight up.
-QPoint pointAt(const Wheel& w, double degrees, double radius = 20)
-{
+QPoint pointAt(const Wheel& w, double degrees, double radius = 20) {
     const double a = degrees * std::numbers::pi / 180;
     const QPointF c = w.knobCenter();
     return QPointF(c.x() + radius * std::sin(a), c.y() - radius * std::cos(a)).toPoint();
 }
 
-void sendWheel(Wheel& w, int delta)
-{
+void sendWheel(Wheel& w, int delta) {
     const QPointF at(30, 30);
     QWheelEvent e(at, w.mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
@@ -27,21 +25,19 @@ void sendWheel(Wheel& w, int delta)
 }
 
 // A drag in small moves along a circle, from one angle to another.
-void drag(Wheel& w, double from, double to, int steps = 20)
-{
+void drag(Wheel& w, double from, double to, int steps = 20) {
     QTest::mousePress(&w, Qt::LeftButton, {}, pointAt(w, from));
     for (int i = 1; i <= steps; ++i)
         QTest::mouseMove(&w, pointAt(w, from + (to - from) * i / steps));
     QTest::mouseRelease(&w, Qt::LeftButton, {}, pointAt(w, to));
 }
 
-} // namespace
+}  // namespace
 
 class WheelTest : public QObject {
     Q_OBJECT
 private slots:
-    void defaults()
-    {
+    void defaults() {
         Wheel w;
         QCOMPARE(w.sizeHint(), QSize(60, 60));
         QCOMPARE(w.size(), QSize(60, 60));
@@ -54,8 +50,7 @@ private slots:
         QVERIFY(w.focusPolicy() & Qt::ClickFocus);
     }
 
-    void setValueClampsAndNotifiesOnChangeOnly()
-    {
+    void setValueClampsAndNotifiesOnChangeOnly() {
         Wheel w;
         QSignalSpy spy(&w, &Wheel::valueChanged);
         w.setValue(16384);
@@ -71,8 +66,7 @@ private slots:
         QCOMPARE(spy.count(), 3);
     }
 
-    void rangeClampsTheValue()
-    {
+    void rangeClampsTheValue() {
         Wheel w;
         w.setValue(30000);
         QSignalSpy spy(&w, &Wheel::valueChanged);
@@ -85,11 +79,11 @@ private slots:
         QCOMPARE(w.pageStep(), 25);
         w.setRange(-100, 200);
         QCOMPARE(spy.count(), 1);
-        w.setRange(5, 1);   // an empty range collapses onto its minimum
+        w.setRange(5, 1);  // an empty range collapses onto its minimum
         QCOMPARE(w.maximum(), 5);
         QCOMPARE(w.value(), 5);
         w.setRange(0, 10);
-        QCOMPARE(w.singleStep(), 1);   // never below 1
+        QCOMPARE(w.singleStep(), 1);  // never below 1
         w.setSingleStep(2);
         w.setPageStep(5);
         w.setValue(0);
@@ -99,8 +93,7 @@ private slots:
         QCOMPARE(w.value(), 7);
     }
 
-    void keys()
-    {
+    void keys() {
         Wheel w;
         w.setValue(16384);
         QSignalSpy spy(&w, &Wheel::valueChanged);
@@ -119,7 +112,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_End);
         QCOMPARE(w.value(), 32768);
         QCOMPARE(spy.count(), 8);
-        QTest::keyClick(&w, Qt::Key_PageUp);   // stops at the end
+        QTest::keyClick(&w, Qt::Key_PageUp);  // stops at the end
         QCOMPARE(w.value(), 32768);
         QCOMPARE(spy.count(), 8);
         QTest::keyClick(&w, Qt::Key_Home);
@@ -130,8 +123,7 @@ private slots:
         QCOMPARE(spy.last().at(0).toInt(), 0);
     }
 
-    void scrollWheel()
-    {
+    void scrollWheel() {
         Wheel w;
         w.setValue(16384);
         QSignalSpy spy(&w, &Wheel::valueChanged);
@@ -150,8 +142,7 @@ private slots:
         QCOMPARE(w.value(), 32768);
     }
 
-    void dragTurnsByTheAngle()
-    {
+    void dragTurnsByTheAngle() {
         // Angles on the axes land on whole pixels, so the turns below are exact.
         Wheel w;
         w.setValue(16384);
@@ -168,11 +159,10 @@ private slots:
         // Across straight down (180 to -180) is a short turn, not a jump.
         w.setValue(0);
         drag(w, 90, 270);
-        QCOMPARE(w.value(), 19661);   // 180/300 of 32768, rounded
+        QCOMPARE(w.value(), 19661);  // 180/300 of 32768, rounded
     }
 
-    void dragStopsAtTheEndsAndComesBack()
-    {
+    void dragStopsAtTheEndsAndComesBack() {
         Wheel w;
         w.setValue(30000);
         // Far past the maximum...
@@ -185,8 +175,7 @@ private slots:
         QCOMPARE(w.value(), 0);
     }
 
-    void pressAloneAndOtherButtonsChangeNothing()
-    {
+    void pressAloneAndOtherButtonsChangeNothing() {
         Wheel w;
         w.setValue(1000);
         QSignalSpy spy(&w, &Wheel::valueChanged);
@@ -198,16 +187,14 @@ private slots:
         QCOMPARE(spy.count(), 0);
     }
 
-    void angles()
-    {
+    void angles() {
         Wheel w;
         QCOMPARE(w.angleForValue(0), -150.0);
         QCOMPARE(w.angleForValue(16384), 0.0);
         QCOMPARE(w.angleForValue(32768), 150.0);
     }
 
-    void blackTickScale()
-    {
+    void blackTickScale() {
         Wheel w;
         const QImage img = render(w);
         // Thin ticks are antialiased, so "dark" is generous; the face around is light grey.
@@ -226,12 +213,12 @@ private slots:
             QCOMPARE(dark, i % 5 == 0);
         }
         // Between the ticks, and in the gap at the bottom, there is no scale.
-        QCOMPARE(countPixels(img, QRect(pointAt(w, 180, 19) - QPoint(1, 1), QSize(3, 3)), isDark), 0);
+        QCOMPARE(countPixels(img, QRect(pointAt(w, 180, 19) - QPoint(1, 1), QSize(3, 3)), isDark),
+                 0);
         QCOMPARE(countPixels(img, QRect(pointAt(w, 15, 19), QSize(1, 1)), isDark), 0);
     }
 
-    void pointerFollowsTheValue()
-    {
+    void pointerFollowsTheValue() {
         Wheel w;
         auto pointerDarkAt = [&](double angle) {
             const QImage img = render(w);
