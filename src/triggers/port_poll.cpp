@@ -1,5 +1,7 @@
 #include "triggers/port_poll.h"
 
+#include <QCheckBox>
+#include <QLoggingCategory>
 #include <optional>
 #include <utility>
 
@@ -8,6 +10,8 @@
 #include "platform/audio/audio_devices.h"
 #include "platform/controls/number_box.h"
 #include "platform/port/port_io.h"
+
+Q_LOGGING_CATEGORY(lcPort, "soundboard.port")
 
 PortPoll::PortPoll(QCheckBox& chkParPort, NumberBox& portVal, PortIo& port, StateFlags& flags,
                    SoundLibrary& library, WaveFile& wavFile, std::function<void()> startPlayback,
@@ -32,10 +36,19 @@ void PortPoll::onTick() {
         // but let the user see why the switches do nothing.
         QString why = port_.problem();
         if (why.isEmpty()) why = QStringLiteral("No parallel port found");
-        if (portVal_.toolTip() != why) portVal_.setToolTip(why);
+        if (portVal_.toolTip() != why) {
+            // Both port controls lie below the window's working height, so say it once on
+            // the console too.
+            qCWarning(lcPort).noquote() << why;
+            portVal_.setToolTip(why);
+            chkParPort_.setToolTip(why);
+        }
         return;
     }
-    if (!portVal_.toolTip().isEmpty()) portVal_.setToolTip(QString());
+    if (!portVal_.toolTip().isEmpty()) {
+        portVal_.setToolTip(QString());
+        chkParPort_.setToolTip(QString());
+    }
 
     // Bits 3 to 7 of the status byte form the value; the three low bits are unused lines.
     const int value = *byte / 8;

@@ -230,6 +230,7 @@ void TestPortPoll::unreadablePortActsOnNothingAndSaysWhy() {
     QCOMPARE(room.port.reads(), 3);
     QCOMPARE(room.portVal.value(), 17);
     QCOMPARE(room.portVal.toolTip(), QStringLiteral("Cannot open /dev/parport0"));
+    QCOMPARE(room.chkParPort.toolTip(), QStringLiteral("Cannot open /dev/parport0"));
     QCOMPARE(room.actions(), QStringLiteral("none"));
     QCOMPARE(b.wavFile.sets(), 0);
 
@@ -243,6 +244,7 @@ void TestPortPoll::unreadablePortActsOnNothingAndSaysWhy() {
 
     QCOMPARE(room.portVal.value(), 1);
     QCOMPARE(room.portVal.toolTip(), QString());
+    QCOMPARE(room.chkParPort.toolTip(), QString());
     QCOMPARE(b.playback.starts, 1);
 }
 
