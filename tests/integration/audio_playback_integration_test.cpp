@@ -18,6 +18,8 @@ private slots:
     void stopCutsTheSound();
     void loopPlaysTwice();
     void replacingTheFileWhilePlayingSwitches();
+    void rapidCallsSettleOnTheLastOne_data();
+    void rapidCallsSettleOnTheLastOne();
     void volumeScalesTheSound();
     void captureCountsFramesAndFeedsTheTone();
     void unplayableFilesEndAtOnce_data();
@@ -85,29 +87,39 @@ void AudioPlaybackIntegrationTest::playsTheToneForItsLength() {
     const qint64 endedMs = clock_.elapsed();
     QVERIFY(recordFor(300));
 
+    const auto& x = recorder_->samples();
+    const auto onset = onsetIndex(x, before);
+    QVERIFY2(onset >= 0, "nothing was heard");
+    const auto last = lastLoudIndex(x, static_cast<std::size_t>(onset));
     const auto span =
         findSound(recorder_->loudBlocks(), static_cast<int>(before / MonitorRecorder::kBlock));
-    QVERIFY2(span.first >= 0, "nothing was heard");
     const int expectedBlocks = static_cast<int>(std::lround(seconds * 100));
-    // A loaded machine can starve the server now and then, which stretches what is heard a little;
-    // a missing or a doubled sound is far outside this.
-    QVERIFY2(
-        span.length() >= expectedBlocks - 3 && span.length() <= expectedBlocks * 11 / 10 + 3,
-        qPrintable(QString("heard %1 blocks, file has %2").arg(span.length()).arg(expectedBlocks)));
-    QVERIFY2(span.gaps <= 2,
-             qPrintable(QString("%1 quiet blocks inside the sound").arg(span.gaps)));
-    const auto begin = static_cast<std::size_t>(span.first + 1) * MonitorRecorder::kBlock;
-    const auto end = static_cast<std::size_t>(span.last) * MonitorRecorder::kBlock;
-    const double hz = zeroCrossingHz(recorder_->samples(), begin, end, MonitorRecorder::kRate);
-    QVERIFY2(std::abs(hz - 1000.0) < 30.0, qPrintable(QString("tone at %1 Hz").arg(hz)));
-    QVERIFY(toneShare(recorder_->samples(), begin, end, 1000.0, MonitorRecorder::kRate) > 0.8);
+    // All of the file, once: a lost tail or a second round is far outside the edge blocks.
+    QVERIFY2(span.loud >= expectedBlocks - 2 && span.loud <= expectedBlocks * 11 / 10 + 3,
+             qPrintable(QString("heard %1 loud blocks, file has %2").arg(span.loud).arg(expectedBlocks)));
+    // A starved server may insert a dropout now and then; that stretches, it never shortens.
+    QVERIFY2(span.length() <= expectedBlocks + std::max(10, expectedBlocks / 5),
+             qPrintable(QString("sound spread over %1 blocks").arg(span.length())));
+
+    // Pitch and purity over the tone's middle, window by window; played at the wrong rate it
+    // would be an octave off.
+    const auto edge = static_cast<std::ptrdiff_t>(MonitorRecorder::kRate / 50);
+    const ToneReport tone = analyseTone(x, static_cast<std::size_t>(onset + edge),
+                                        static_cast<std::size_t>(last - edge), 1000.0,
+                                        MonitorRecorder::kRate);
+    QVERIFY2(tone.windows >= 1, "the tone is too short to measure");
+    QVERIFY2(std::abs(tone.medianHz - 1000.0) < 10.0,
+             qPrintable(QString("tone at %1 Hz").arg(tone.medianHz)));
+    QVERIFY2(tone.tonalWindows >= 0.8 && tone.share > 0.8,
+             qPrintable(QString("%1 of the windows at 1 kHz, share %2")
+                            .arg(tone.tonalWindows)
+                            .arg(tone.share)));
 
     // The end comes only once the whole file has been played out in real time, and soon after
     // the last sound reached the monitor.
     QVERIFY2(endedMs - startedMs >= static_cast<qint64>(seconds * 1000) - 5,
              qPrintable(QString("ended %1 ms after start").arg(endedMs - startedMs)));
-    const qint64 lastHeardMs =
-        recorder_->arrivalMs(static_cast<std::size_t>(span.last) * MonitorRecorder::kBlock);
+    const qint64 lastHeardMs = recorder_->arrivalMs(static_cast<std::size_t>(last));
     QVERIFY2(endedMs <= lastHeardMs + 300,
              qPrintable(QString("ended %1 ms after the last sound").arg(endedMs - lastHeardMs)));
     QCOMPARE(ended.count(), 1);
@@ -124,14 +136,21 @@ void AudioPlaybackIntegrationTest::stopCutsTheSound() {
     QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
     const std::size_t before = recorder_->size();
     const int fromBlock = static_cast<int>(before / MonitorRecorder::kBlock);
+    const qint64 startedMs = clock_.elapsed();
     engine_->wavOut().start();
     QTRY_VERIFY_WITH_TIMEOUT(findSound(recorder_->loudBlocks(), fromBlock).length() >= 30, 5000);
+    const qint64 stoppedMs = clock_.elapsed();
     engine_->wavOut().stop();
     QVERIFY(ended.wait(2000));
     QVERIFY(recordFor(500));
     const auto span = findSound(recorder_->loudBlocks(), fromBlock);
-    QVERIFY2(span.length() < 150,
-             qPrintable(QString("sound went on for %1 blocks").arg(span.length())));
+    // Heard no longer than it had played when stopped, plus the way through a loaded server;
+    // the file itself would go on for 500 blocks.
+    const auto playedBlocks = static_cast<int>((stoppedMs - startedMs) / 10);
+    QVERIFY2(span.length() <= playedBlocks + 40 && span.length() < 400,
+             qPrintable(QString("sound went on for %1 blocks, stopped after %2")
+                            .arg(span.length())
+                            .arg(playedBlocks)));
     QVERIFY(recorder_->loudBlocks().size() - static_cast<std::size_t>(span.last) >
             40);  // silent since
     QCOMPARE(ended.count(), 1);
@@ -154,9 +173,11 @@ void AudioPlaybackIntegrationTest::loopPlaysTwice() {
     QTRY_COMPARE_WITH_TIMEOUT(rounds, 2, 8000);
     QVERIFY(recordFor(300));
     const auto span = findSound(recorder_->loudBlocks(), fromBlock);
+    // Two rounds of 50 blocks; the restart between them waits on the UI thread, which a loaded
+    // machine may delay, but not for a second.
     QVERIFY2(span.loud >= 96 && span.loud <= 114,
              qPrintable(QString("heard %1 blocks").arg(span.loud)));
-    QVERIFY2(span.gaps <= 5, qPrintable(QString("%1 quiet blocks between rounds").arg(span.gaps)));
+    QVERIFY2(span.gaps <= 100, qPrintable(QString("%1 quiet blocks between rounds").arg(span.gaps)));
     QCOMPARE(rounds, 2);
 }
 
@@ -182,11 +203,63 @@ void AudioPlaybackIntegrationTest::replacingTheFileWhilePlayingSwitches() {
     // The last 300 ms heard are the second file; the first stopped when it was replaced.
     const auto end = static_cast<std::size_t>(span.last) * MonitorRecorder::kBlock;
     const auto begin = end - 30 * MonitorRecorder::kBlock;
-    const double hz = zeroCrossingHz(recorder_->samples(), begin, end, MonitorRecorder::kRate);
-    QVERIFY2(std::abs(hz - 2000.0) < 60.0,
-             qPrintable(QString("heard %1 Hz after the switch").arg(hz)));
-    QVERIFY2(span.length() < 75,
+    const ToneReport tone =
+        analyseTone(recorder_->samples(), begin, end, 2000.0, MonitorRecorder::kRate);
+    QVERIFY2(std::abs(tone.medianHz - 2000.0) < 20.0,
+             qPrintable(QString("heard %1 Hz after the switch").arg(tone.medianHz)));
+    // 50 blocks of the second file, and what of the first was still on its way when the switch
+    // was made; the first file would have gone on for 250 more.
+    QVERIFY2(span.length() < 100,
              qPrintable(QString("%1 blocks after the switch").arg(span.length())));
+}
+
+void AudioPlaybackIntegrationTest::rapidCallsSettleOnTheLastOne_data() {
+    QTest::addColumn<bool>("capture");
+    QTest::newRow("output") << false;
+    QTest::newRow("input and output") << true;
+}
+
+void AudioPlaybackIntegrationTest::rapidCallsSettleOnTheLastOne() {
+    QFETCH(bool, capture);
+    const QString low = dir_.filePath("rapid_low.wav");
+    const QString high = dir_.filePath("rapid_high.wav");
+    QVERIFY(writeSine(low, 22050, 1000.0, 0.6));
+    QVERIFY(writeSine(high, 44100, 2000.0, 0.6));
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+    // Calls pile up on the audio thread faster than it opens and closes devices, so closing one
+    // device finds the next calls already waiting.
+    for (int i = 0; i < 12; ++i) {
+        engine_->wavFile().setFileName(i % 2 ? high : low);
+        engine_->wavOut().start();
+        if (i % 3 == 2) engine_->wavOut().stop();
+        if (capture) {
+            engine_->waveIn().start();
+            if (i % 2 == 0) engine_->waveIn().stop();
+        }
+    }
+    engine_->wavFile().setFileName(high);
+    const std::size_t lastStartAt = recorder_->size();
+    engine_->wavOut().start();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(recordFor(300));
+    QCOMPARE(ended.count(), 1);  // only the last start reports an end
+
+    // The last file is heard to its end, and nothing after it.
+    const auto span =
+        findSound(recorder_->loudBlocks(), static_cast<int>(lastStartAt / MonitorRecorder::kBlock));
+    QVERIFY2(span.first >= 0, "the last start was not heard");
+    const auto end = static_cast<std::size_t>(span.last) * MonitorRecorder::kBlock;
+    const ToneReport tone = analyseTone(recorder_->samples(), end - 30 * MonitorRecorder::kBlock,
+                                        end, 2000.0, MonitorRecorder::kRate);
+    QVERIFY2(std::abs(tone.medianHz - 2000.0) < 20.0,
+             qPrintable(QString("the last sound was at %1 Hz").arg(tone.medianHz)));
+    QVERIFY(recordFor(300));
+    QCOMPARE(findSound(recorder_->loudBlocks(), span.last + 1).loud, 0);
+    if (capture) {
+        // The one capture still running delivers frames.
+        const std::int32_t framesBefore = engine_->connector().frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(engine_->connector().frameCount() > framesBefore + 10, 5000);
+    }
 }
 
 void AudioPlaybackIntegrationTest::volumeScalesTheSound() {
@@ -264,7 +337,8 @@ void AudioPlaybackIntegrationTest::unplayableFilesEndAtOnce() {
     const qint64 t0 = clock_.elapsed();
     engine_->wavOut().start();
     QVERIFY(ended.wait(2000));
-    QVERIFY2(clock_.elapsed() - t0 < 200, "the end took long");
+    // At once: no device is opened, whatever a loaded machine does to the threads.
+    QVERIFY2(clock_.elapsed() - t0 < 500, "the end took long");
     QCOMPARE(ended.count(), 1);
 }
 

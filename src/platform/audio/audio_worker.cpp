@@ -6,6 +6,8 @@
 #include <QMediaDevices>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "audio_components.h"
 
@@ -28,7 +30,7 @@ AudioWorker::~AudioWorker() = default;
 void AudioWorker::play(std::uint64_t generation, std::shared_ptr<WaveReader> reader) {
     finishPlayback(false);
     generation_ = generation;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    const QAudioDevice device = shutDown_ ? QAudioDevice() : QMediaDevices::defaultAudioOutput();
     if (device.isNull() || !reader) {
         qCInfo(lcAudio) << "no output device; playback ends at once";
         emit ended(generation);
@@ -63,7 +65,7 @@ void AudioWorker::play(std::uint64_t generation, std::shared_ptr<WaveReader> rea
     reader_ = std::move(reader);
     playing_ = true;
     readerDone_ = false;
-    written_ = heard_ = 0;
+    written_ = heard_ = padded_ = 0;
     fileFeed_.ring().discardUnreleased();
     tapBase_ = fileFeed_.ring().written();
     fileFeed_.setSampleRate(reader_->sampleRate());
@@ -117,9 +119,24 @@ void AudioWorker::pump() {
         written_ += got;
     }
 
+    // Past the file's end the sink is kept full with silence. The server starts a stream only
+    // once its start threshold is buffered, which a file shorter than the buffer never reaches,
+    // and the silence behind the last samples keeps them from being cut off by an underrun.
+    if (readerDone_ && pendingOffset_ >= pendingEnd_) {
+        const std::int64_t room = sink_->bytesFree() / frameBytes;
+        if (room > 0) {
+            const std::size_t bytes = std::min(static_cast<std::size_t>(room * frameBytes),
+                                               sinkBytes_.size() / static_cast<std::size_t>(frameBytes) *
+                                                   static_cast<std::size_t>(frameBytes));
+            std::memset(sinkBytes_.data(), 0, bytes);
+            const qint64 n = sinkIo_->write(sinkBytes_.data(), static_cast<qint64>(bytes));
+            if (n > 0) padded_ += n / frameBytes;
+        }
+    }
+
     // The file tap hands on only what has left the sink's buffer: the samples being heard.
-    const std::int64_t buffered = bufferedFrames();
-    const std::int64_t heard = std::max(heard_, written_ - buffered);
+    const std::int64_t played = written_ + padded_ - bufferedFrames();
+    const std::int64_t heard = std::clamp(played, heard_, written_);
     if (heard > heard_) {
         fileFeed_.ring().release(tapBase_ + static_cast<std::uint64_t>(heard));
         fileConnector_.addSamples(static_cast<std::uint64_t>(heard - heard_));
@@ -128,10 +145,10 @@ void AudioWorker::pump() {
 
     if (readerDone_ && pendingOffset_ >= pendingEnd_) {
         if (!drainClock_.isValid()) drainClock_.start();
-        // Ends when the sink's buffer has played out; the clock guards against a sink that
-        // stops reporting progress, so that the end always comes.
+        // Ends when the file's last sample has left the sink's buffer; the clock guards against
+        // a sink that stops reporting progress, so that the end always comes.
         const qint64 bufferMs = sinkFormat_.durationForBytes(sink_->bufferSize()) / 1000;
-        if (buffered <= 0 || drainClock_.elapsed() > bufferMs + 500) finishPlayback(true);
+        if (played >= written_ || drainClock_.elapsed() > bufferMs + 500) finishPlayback(true);
     }
 }
 
@@ -140,22 +157,41 @@ void AudioWorker::finishPlayback(bool notify) {
     playing_ = false;
     pumpTimer_->stop();
     drainClock_.invalidate();
-    if (!notify) fileFeed_.ring().discardUnreleased();
-    teardownSink();
+    if (notify) {
+        // Played out: whatever the tap still holds back has been heard.
+        fileFeed_.ring().releaseAll();
+        if (written_ > heard_)
+            fileConnector_.addSamples(static_cast<std::uint64_t>(written_ - heard_));
+        heard_ = written_;
+    } else {
+        fileFeed_.ring().discardUnreleased();
+    }
     reader_.reset();
+    teardownSink();
     if (notify) emit ended(generation_);
 }
 
 void AudioWorker::teardownSink() {
-    if (!sink_) return;
-    sink_->stop();
-    delete sink_;
-    sink_ = nullptr;
+    QAudioSink* sink = std::exchange(sink_, nullptr);
     sinkIo_ = nullptr;
+    pendingOffset_ = pendingEnd_ = 0;
+    if (!sink) return;
+    sink->stop();
+    releaseDevice(sink);
+}
+
+void AudioWorker::releaseDevice(QObject* device) {
+    // During shutdown nothing may start any more, so the destructor's event processing is
+    // harmless, and the device must go before the thread does.
+    if (shutDown_)
+        delete device;
+    else
+        device->deleteLater();
 }
 
 void AudioWorker::startCapture(int rate) {
     stopCapture();
+    if (shutDown_) return;
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull()) {
         qCInfo(lcAudio) << "no input device; capture does not start";
@@ -172,16 +208,17 @@ void AudioWorker::startCapture(int rate) {
     const auto chunk = static_cast<std::size_t>(kChunkFrames);
     captureSamples_.resize(chunk);
     captureFloats_.resize(chunk);
-    source_ = new QAudioSource(device, format, this);
-    source_->setBufferSize(format.bytesForDuration(qint64{kCaptureBufferMs} * 1000));
-    sourceIo_ = source_->start();
-    if (!sourceIo_ || source_->error() != QAudio::NoError) {
-        qCInfo(lcAudio) << "input device did not start" << source_->error();
-        delete source_;
-        source_ = nullptr;
-        sourceIo_ = nullptr;
+    auto* source = new QAudioSource(device, format, this);
+    source->setBufferSize(format.bytesForDuration(qint64{kCaptureBufferMs} * 1000));
+    QIODevice* io = source->start();
+    if (!io || source->error() != QAudio::NoError) {
+        qCInfo(lcAudio) << "input device did not start" << source->error();
+        source->stop();
+        releaseDevice(source);
         return;
     }
+    source_ = source;
+    sourceIo_ = io;
     liveFeed_.setSampleRate(rate);
     liveConnector_.restartBlock();
     connect(sourceIo_, &QIODevice::readyRead, this, &AudioWorker::readCapture);
@@ -202,14 +239,23 @@ void AudioWorker::readCapture() {
 }
 
 void AudioWorker::stopCapture() {
-    if (!source_) return;
-    source_->stop();
-    delete source_;
-    source_ = nullptr;
+    QAudioSource* source = std::exchange(source_, nullptr);
+    if (sourceIo_) disconnect(sourceIo_, nullptr, this, nullptr);
     sourceIo_ = nullptr;
+    if (!source) return;
+    source->stop();
+    releaseDevice(source);
 }
 
 void AudioWorker::shutdown() {
     finishPlayback(false);
     stopCapture();
+    shutDown_ = true;
+    // Devices released earlier and not yet deleted go now, on their own thread. Guarded: one
+    // device's destructor may let another's pending deletion run first.
+    QList<QPointer<QObject>> devices;
+    for (QObject* child : children())
+        if (qobject_cast<QAudioSink*>(child) || qobject_cast<QAudioSource*>(child))
+            devices.append(child);
+    for (const QPointer<QObject>& device : devices) delete device.data();
 }

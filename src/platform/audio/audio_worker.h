@@ -21,12 +21,22 @@ class EngineConnector;
 class EngineVolumeStage;
 
 // Owns the audio devices; lives on the engine's audio thread and is driven only by queued
-// invocations. Playback pushes from a short timer into a sink with a short buffer; capture
-// drains the source whenever it has data.
+// invocations. Playback pushes from a short timer on this thread into the sink, keeping its
+// buffer full; capture drains the source whenever it has data.
+//
+// The sound server's sink and source run the event loop from inside their destructors, so
+// deleting one in the middle of a handler would let the next queued call (a new start, a second
+// stop) run inside it and find the worker half torn down. A device is therefore first detached
+// from the worker's state, then stopped and deleted later from the event loop, when no handler
+// is running.
 class AudioWorker : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kSinkBufferMs = 80;
+    // What the sink is asked to hold (the server grants a little over half of it). The whole of
+    // it is filled from the file at once, so a start sounds as soon as with a short buffer; the
+    // depth is what carries the sound through a loaded machine that leaves this thread or the
+    // server unscheduled for a hundred milliseconds and more (measured: 80 ms gapped then).
+    static constexpr int kSinkBufferMs = 250;
     static constexpr int kPumpMs = 5;
     static constexpr int kCaptureBufferMs = 40;
     static constexpr std::int64_t kChunkFrames = 4096;
@@ -50,6 +60,7 @@ private:
     void pump();
     void finishPlayback(bool notify);
     void teardownSink();
+    void releaseDevice(QObject* device);
     void readCapture();
     std::int64_t bufferedFrames() const;
 
@@ -66,10 +77,12 @@ private:
     std::shared_ptr<WaveReader> reader_;
     std::optional<audio::ChannelMix> mix_;
     std::uint64_t generation_ = 0;
+    bool shutDown_ = false;  // no device is opened any more
     bool playing_ = false;
     bool readerDone_ = false;
     std::int64_t written_ = 0;   // frames handed to the sink in this playback
     std::int64_t heard_ = 0;     // frames released to the file tap in this playback
+    std::int64_t padded_ = 0;    // frames of silence written behind the file's end
     std::uint64_t tapBase_ = 0;  // ring index of this playback's first sample
     QElapsedTimer drainClock_;
     std::vector<float> fileBuffer_;
