@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -101,8 +102,17 @@ void columnPixelsOnly(benchmark::State& state) {
 
 BENCHMARK(columnLevelsOnly)->Arg(256)->Arg(2048);
 BENCHMARK(columnPixelsOnly);
-BENCHMARK(bareTransform)->Arg(256)->Arg(512)->Arg(2048);
-BENCHMARK(spectrogramColumn)->Arg(256)->Arg(512)->Arg(2048);
+// The ratio compares the fastest of several repetitions of each: on a shared machine the
+// slower ones measure other people's work.
+double fastest(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+BENCHMARK(bareTransform)
+    ->Arg(256)->Arg(512)->Arg(2048)
+    ->Repetitions(7)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(spectrogramColumn)
+    ->Arg(256)->Arg(512)->Arg(2048)
+    ->Repetitions(7)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
 
 // Collects the per-iteration times to print the ratio after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -110,9 +120,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
-            const std::string name = r.benchmark_name();
+            // Single runs, or the "min" aggregate when the benchmark repeats.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "min") continue;
+            if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
+            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
             const auto slash = name.find('/');
-            if (slash == std::string::npos) continue;
+            if (slash == std::string::npos || r.run_name.args.empty()) continue;
             const int n = std::stoi(name.substr(slash + 1));
             // CPU time: the machine is shared, so wall time counts other people's work.
             const double t = r.GetAdjustedCPUTime();

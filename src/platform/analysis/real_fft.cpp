@@ -33,20 +33,42 @@ RealFft::~RealFft() {
     if (plan_) fftwf_destroy_plan(plan_);
 }
 
+namespace {
+
+// Blocks of eight over restrict parameters: each block becomes a few vector instructions
+// even at -O2, whose cost model leaves alone loops that need a scalar tail or alias checks.
+void multiply(float* __restrict out, const float* __restrict a, const float* __restrict b,
+              int n) {
+    const int blocked = n - n % 8;
+    for (int i = 0; i < blocked; i += 8)
+        for (int j = 0; j < 8; ++j) out[i + j] = a[i + j] * b[i + j];
+    for (int i = blocked; i < n; ++i) out[i] = a[i] * b[i];
+}
+
+// |c|^2 * scale of `count` interleaved complex values.
+void scaledNorms(float* __restrict out, const float* __restrict c, int count, float scale) {
+    const int blocked = count - count % 8;
+    for (int k = 0; k < blocked; k += 8)
+        for (int j = 0; j < 8; ++j) {
+            const float re = c[2 * (k + j)];
+            const float im = c[2 * (k + j) + 1];
+            out[k + j] = (re * re + im * im) * scale;
+        }
+    for (int k = blocked; k < count; ++k)
+        out[k] = (c[2 * k] * c[2 * k] + c[2 * k + 1] * c[2 * k + 1]) * scale;
+}
+
+}  // namespace
+
 void RealFft::powers(const float* samples, float* powers, bool windowed) {
-    float* in = in_.get();
-    const float* w = window_.data();
-    const int n = length_;
     if (windowed) {
-        for (int i = 0; i < n; ++i) in[i] = samples[i] * w[i];
+        multiply(in_.get(), samples, window_.data(), length_);
     } else {
-        std::memcpy(in, samples, sizeof(float) * static_cast<std::size_t>(n));
+        std::memcpy(in_.get(), samples, sizeof(float) * static_cast<std::size_t>(length_));
     }
     fftwf_execute(plan_);
-    const float scale = windowed ? windowedScale_ : flatScale_;
-    const fftwf_complex* out = out_.get();
     const int b = bins();
-    for (int k = 0; k < b; ++k) powers[k] = (out[k][0] * out[k][0] + out[k][1] * out[k][1]) * scale;
+    scaledNorms(powers, out_[0], b, windowed ? windowedScale_ : flatScale_);
     // DC and the Nyquist bin have no mirror image, so they carry the whole amplitude.
     powers[0] *= 0.25f;
     powers[b - 1] *= 0.25f;

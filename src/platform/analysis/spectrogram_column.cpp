@@ -35,6 +35,10 @@ void SpectrogramColumn::configure(int fftLength, int rows) {
         rowFirst_[static_cast<std::size_t>(r)] = std::clamp(first, 0, half);
         rowEnd_[static_cast<std::size_t>(r)] = std::clamp(end, first + 1, bins);
     }
+    oneBinPerRow_ = true;
+    for (int r = 0; r < rows_; ++r)
+        if (rowEnd_[static_cast<std::size_t>(r)] - rowFirst_[static_cast<std::size_t>(r)] != 1)
+            oneBinPerRow_ = false;
 }
 
 void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
@@ -45,37 +49,59 @@ void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
     // level = (dB + gain - sens) * 255 / -sens on the log scale.
     const double slope = 255.0 / -sens;
     const double gainDb = scale > 0 ? 20.0 * std::log10(scale / 30.0) : 0.0;
-    // One level per float bucket of the same sign, exponent and top 7 mantissa bits (0.034 dB
-    // wide, a tenth of a level): a column then costs one lookup per row instead of a log.
-    levelTable_.resize(kTableSize);
-    for (std::uint32_t i = 0; i < kTableSize; ++i) {
-        const std::uint32_t low = i << kTableShift;
+    // The level of a bucket is the level at its middle power.
+    const auto bucketLevel = [&](std::uint32_t key) {
+        const std::uint32_t low = key << kTableShift;
         const std::uint32_t high = low | ((1u << kTableShift) - 1);
-        const float lowPower = std::bit_cast<float>(low);
-        const double power = (static_cast<double>(lowPower) + std::bit_cast<float>(high)) / 2.0;
+        const double power =
+            (static_cast<double>(std::bit_cast<float>(low)) + std::bit_cast<float>(high)) / 2.0;
         double level = 0.0;
-        if (std::isfinite(power) && lowPower >= 0.0f && power >= gate && scale > 0) {
+        if (std::isfinite(power) && power >= gate && scale > 0) {
             level = mapping.logAmplitude ? (10.0 * std::log10(power) + gainDb - sens) * slope
                                          : std::sqrt(power) * scale * 255.0;
         }
-        levelTable_[i] = static_cast<std::uint8_t>(std::clamp(level + 0.5, 0.0, 255.0));
-    }
-}
-
-std::uint8_t SpectrogramColumn::levelOf(float power) const {
-    return levelTable_[std::bit_cast<std::uint32_t>(power) >> kTableShift];
+        return static_cast<std::uint8_t>(std::clamp(level + 0.5, 0.0, 255.0));
+    };
+    // Keys of the positive finite floats, in increasing order of power; the level never
+    // falls as the key rises.
+    constexpr std::uint32_t kLastFinite = 0x7f7fu;
+    std::uint32_t first = 0;
+    while (first < kLastFinite && bucketLevel(first) == 0) ++first;
+    std::uint32_t last = first;
+    while (last < kLastFinite && bucketLevel(last) < 255) ++last;
+    // Start one bucket early so that the clamped-to bucket reads 0 (unless 0 itself is loud).
+    tableBase_ = static_cast<int>(first > 0 ? first - 1 : 0);
+    tableLast_ = static_cast<int>(last) - tableBase_;
+    levelTable_.resize(static_cast<std::size_t>(tableLast_) + 1);
+    for (int i = 0; i <= tableLast_; ++i)
+        levelTable_[static_cast<std::size_t>(i)] =
+            bucketLevel(static_cast<std::uint32_t>(tableBase_ + i));
 }
 
 void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
     fft_->powers(samples, powers_.data(), windowed_);
+    // Locals, not members: a byte store may alias anything, so the compiler would reload
+    // every member after each level written.
     const float* p = powers_.data();
+    const int* first = rowFirst_.data();
+    const int* end = rowEnd_.data();
     const std::uint8_t* table = levelTable_.data();
-    for (int r = 0; r < rows_; ++r) {
-        const int end = rowEnd_[static_cast<std::size_t>(r)];
-        float m = p[rowFirst_[static_cast<std::size_t>(r)]];
-        for (int b = rowFirst_[static_cast<std::size_t>(r)] + 1; b < end; ++b)
-            m = std::max(m, p[b]);
-        levels[r] = table[std::bit_cast<std::uint32_t>(m) >> kTableShift];
+    const int base = tableBase_;
+    const int lastIndex = tableLast_;
+    const int rows = rows_;
+    const auto level = [=](float power) {
+        const int key = std::bit_cast<std::int32_t>(power) >> kTableShift;
+        return table[std::clamp(key - base, 0, lastIndex)];
+    };
+    if (oneBinPerRow_) {
+        for (int r = 0; r < rows; ++r) levels[r] = level(p[first[r]]);
+        return;
+    }
+    for (int r = 0; r < rows; ++r) {
+        const int e = end[r];
+        float m = p[first[r]];
+        for (int b = first[r] + 1; b < e; ++b) m = std::max(m, p[b]);
+        levels[r] = level(m);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -34,8 +36,11 @@ public:
 
     // Levels of fftLength() samples, one per row from the lowest frequency up.
     void compute(const float* samples, std::uint8_t* levels);
-    // The level a given power maps to (the same rule compute() applies per row).
-    std::uint8_t levelOf(float power) const;
+    // The level a given power maps to (the same rule compute() applies per row). Powers past
+    // the finite range (infinity, NaN) read as the loudest level.
+    std::uint8_t levelOf(float power) const {
+        return levelTable_[static_cast<std::size_t>(tableIndex(power))];
+    }
 
 private:
     FftBank bank_;
@@ -43,10 +48,20 @@ private:
     int rows_ = 0;
     bool windowed_ = true;
     LevelMapping mapping_;
+    // Powers are bucketed by their top 16 bits (sign, exponent, 7 mantissa bits: 0.034 dB, a
+    // tenth of a level). The table keeps only the buckets between the last one that reads 0
+    // and the first that reads 255, a few kilobytes that stay in the L1 cache; a key below
+    // or above that span is clamped to its ends, where the level no longer changes.
     static constexpr int kTableShift = 16;
-    static constexpr std::uint32_t kTableSize = 1u << (32 - kTableShift);
-    // Level per power, indexed by the power's top 16 bits.
+    int tableIndex(float power) const {
+        const int key = std::bit_cast<std::int32_t>(power) >> kTableShift;  // < 0 when negative
+        return std::clamp(key - tableBase_, 0, tableLast_);
+    }
     std::vector<std::uint8_t> levelTable_;
+    int tableBase_ = 0;
+    int tableLast_ = 0;
+    // True when every row holds exactly one bin, so a row needs no search for its loudest.
+    bool oneBinPerRow_ = false;
     std::vector<float> powers_;
     // Bins [rowFirst_[r], rowEnd_[r]) fall in row r.
     std::vector<int> rowFirst_;

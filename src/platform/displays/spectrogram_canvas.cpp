@@ -44,7 +44,7 @@ void SpectrogramCanvas::layout() {
     plotRect_ = plot;
     const int w = plot.width();
     const int h = plot.height();
-    store_ = QImage(axes_.scroll ? 2 * w : w, h, QImage::Format_RGB32);
+    store_ = QImage(w, h, QImage::Format_RGB32);
     previous_.assign(static_cast<std::size_t>(h), 0);
     clear();
     renderChrome();
@@ -61,26 +61,28 @@ void SpectrogramCanvas::writeColumn(const std::uint8_t* levels, const analysis::
                                     bool embossed) {
     const int w = plotRect_.width();
     const int h = plotRect_.height();
-    auto* bits = store_.bits();
-    const auto stride = static_cast<std::ptrdiff_t>(store_.bytesPerLine());
     const int x = cursor_;
-    for (int r = 0; r < h; ++r) {
-        const std::uint8_t level = levels[r];
-        std::uint32_t colour = palette[level];
-        if (embossed) {
+    // Row 0 (the lowest frequency) is the bottom line; walk up the image one line a row.
+    const std::ptrdiff_t step = -static_cast<std::ptrdiff_t>(store_.bytesPerLine() / 4);
+    std::uint32_t* px = reinterpret_cast<std::uint32_t*>(store_.scanLine(h - 1)) + x;
+    const std::uint32_t* colours = palette.data();
+    if (!embossed) {
+        for (int r = 0; r < h; ++r, px += step) *px = colours[levels[r]];
+    } else {
+        const std::uint8_t* previous = previous_.data();
+        for (int r = 0; r < h; ++r, px += step) {
+            const std::uint8_t level = levels[r];
+            const std::uint32_t colour = colours[level];
             // Light from the upper left: brighten where this cell is louder than the one
             // diagonally before it, darken where it is quieter.
-            const int before = previous_[static_cast<std::size_t>(std::min(r + 1, h - 1))];
+            const int before = previous[std::min(r + 1, h - 1)];
             const int factor = std::clamp(256 + 3 * (static_cast<int>(level) - before), 48, 640);
             const auto shade = [factor](std::uint32_t c, int shift) {
                 const int v = static_cast<int>((c >> shift) & 0xffu) * factor / 256;
                 return static_cast<std::uint32_t>(std::min(v, 255)) << shift;
             };
-            colour = 0xff000000u | shade(colour, 16) | shade(colour, 8) | shade(colour, 0);
+            *px = 0xff000000u | shade(colour, 16) | shade(colour, 8) | shade(colour, 0);
         }
-        auto* line = reinterpret_cast<std::uint32_t*>(bits + stride * (h - 1 - r));
-        line[x] = colour;
-        if (axes_.scroll) line[x + w] = colour;
     }
     std::copy(levels, levels + h, previous_.begin());
     cursor_ = (cursor_ + 1) % w;
@@ -100,8 +102,18 @@ QRect SpectrogramCanvas::takeDirty() {
 }
 
 QImage SpectrogramCanvas::visiblePlot() const {
+    if (!axes_.scroll || cursor_ == 0) return store_.copy();
+    // Oldest first: the columns from the cursor to the right edge, then those before it.
     const int w = plotRect_.width();
-    return axes_.scroll ? store_.copy(cursor_, 0, w, store_.height()) : store_.copy();
+    const int older = w - cursor_;
+    QImage plot(store_.size(), store_.format());
+    for (int y = 0; y < store_.height(); ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(store_.constScanLine(y));
+        auto* dst = reinterpret_cast<std::uint32_t*>(plot.scanLine(y));
+        std::copy(src + cursor_, src + w, dst);
+        std::copy(src, src + cursor_, dst + older);
+    }
+    return plot;
 }
 
 void SpectrogramCanvas::paint(QPainter& painter, const QRect& area) const {
@@ -109,14 +121,25 @@ void SpectrogramCanvas::paint(QPainter& painter, const QRect& area) const {
     if (!chromeArea.isEmpty()) painter.drawImage(chromeArea.topLeft(), chrome_, chromeArea);
     const QRect plotArea = area.intersected(plotRect_);
     if (plotArea.isEmpty()) return;
-    const int sourceLeft = axes_.scroll ? cursor_ : 0;
-    const QRect source = plotArea.translated(-plotRect_.left() + sourceLeft, -plotRect_.top());
-    painter.drawImage(plotArea.topLeft(), store_, source);
-    if (!axes_.scroll) {
-        const int x = plotRect_.left() + cursor_;
-        painter.setPen(QColor(255, 255, 255, 170));
-        painter.drawLine(x, plotRect_.top(), x, plotRect_.bottom());
+    const QPoint origin = plotRect_.topLeft();
+    if (axes_.scroll) {
+        // Widget columns [left, left + older) show store columns [cursor, width), the rest
+        // show [0, cursor).
+        const int older = plotRect_.width() - cursor_;
+        const QRect olderPart(origin, QSize(older, plotRect_.height()));
+        const QRect newerPart(origin + QPoint(older, 0), QSize(cursor_, plotRect_.height()));
+        const QRect a = plotArea.intersected(olderPart);
+        if (!a.isEmpty())
+            painter.drawImage(a.topLeft(), store_, a.translated(cursor_ - origin.x(), -origin.y()));
+        const QRect b = plotArea.intersected(newerPart);
+        if (!b.isEmpty())
+            painter.drawImage(b.topLeft(), store_, b.translated(-origin.x() - older, -origin.y()));
+        return;
     }
+    painter.drawImage(plotArea.topLeft(), store_, plotArea.translated(-origin));
+    const int x = plotRect_.left() + cursor_;
+    painter.setPen(QColor(255, 255, 255, 170));
+    painter.drawLine(x, plotRect_.top(), x, plotRect_.bottom());
 }
 
 void SpectrogramCanvas::renderChrome() {

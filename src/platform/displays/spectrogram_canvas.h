@@ -12,9 +12,9 @@ class QPainter;
 // The spectrogram's drawing, apart from the widget: a backing image that takes one column
 // at a time, and the frame and axes around it, cached until their settings change.
 //
-// Scrolling uses an image twice the plot's width: each column is written at x and x + width,
-// so the last `width` columns always lie side by side and painting is one blit, with no
-// pixels moved. Sweeping writes at a cursor that wraps at the right edge.
+// Both modes write each column once, at a cursor that wraps at the right edge, so no pixels
+// are ever moved. Sweeping shows the image as it is; scrolling shows it rotated, the oldest
+// column (at the cursor) on the left, painted as two blits either side of the cursor.
 class SpectrogramCanvas {
 public:
     struct Axes {
