@@ -12,16 +12,7 @@ int main(int argc, char* argv[]) {
     AudioEngine engine;
     ParallelPort port;
     UniformRandom random;
-    SoundBoardWindow window({.wavFile = engine.wavFile(),
-                             .volumeStage = engine.volumeStage(),
-                             .wavOut = engine.wavOut(),
-                             .WaveIn = engine.waveIn(),
-                             .Connector = engine.connector(),
-                             .fileConnector = engine.fileConnector(),
-                             .liveFeed = &engine.liveFeed(),
-                             .fileFeed = &engine.fileFeed(),
-                             .port = port,
-                             .random = random});
+    SoundBoardWindow window(SoundBoardWindow::componentsOf(engine, port, random));
     QObject::connect(&window, &SoundBoardWindow::closed, &app, &QApplication::quit);
     window.show();
     return app.exec();

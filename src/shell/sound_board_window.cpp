@@ -16,6 +16,7 @@
 #include "mystery/mystery_answer.h"
 #include "mystery/mystery_game.h"
 #include "platform/audio/audio_devices.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/controls/led.h"
 #include "platform/controls/led_spinner.h"
 #include "platform/controls/multi_switch.h"
@@ -89,6 +90,20 @@ LedSpinner* spinner(QWidget* parent, int x, int y, int h, int minimum, int maxim
 }
 
 }  // namespace
+
+SoundBoardWindow::Components SoundBoardWindow::componentsOf(AudioEngine& engine, PortIo& port,
+                                                          RandomSource& random) {
+    return {.wavFile = engine.wavFile(),
+            .volumeStage = engine.volumeStage(),
+            .wavOut = engine.wavOut(),
+            .WaveIn = engine.waveIn(),
+            .Connector = engine.connector(),
+            .fileConnector = engine.fileConnector(),
+            .liveFeed = &engine.liveFeed(),
+            .fileFeed = &engine.fileFeed(),
+            .port = port,
+            .random = random};
+}
 
 SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
     : QWidget(parent), components_(components) {

@@ -7,6 +7,7 @@
 
 #include "flags/state_flags.h"
 
+class AudioEngine;
 class CategoryButtons;
 class DisplayPump;
 class DisplaySettings;
@@ -63,6 +64,9 @@ public:
     static constexpr int kCategories = 30;
     static constexpr int kWorkingHeight = 500;
     static constexpr int kDesignWidth = 1058;
+
+    // The real sound components of `engine`, with the port and the generator given.
+    static Components componentsOf(AudioEngine& engine, PortIo& port, RandomSource& random);
 
     explicit SoundBoardWindow(Components components, QWidget* parent = nullptr);
     ~SoundBoardWindow() override;

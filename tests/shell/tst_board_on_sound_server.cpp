@@ -116,16 +116,7 @@ private slots:
         AudioEngine engine;
         FakePort port;
         ScriptedRandom random;
-        SoundBoardWindow w({.wavFile = engine.wavFile(),
-                            .volumeStage = engine.volumeStage(),
-                            .wavOut = engine.wavOut(),
-                            .WaveIn = engine.waveIn(),
-                            .Connector = engine.connector(),
-                            .fileConnector = engine.fileConnector(),
-                            .liveFeed = &engine.liveFeed(),
-                            .fileFeed = &engine.fileFeed(),
-                            .port = port,
-                            .random = random});
+        SoundBoardWindow w(SoundBoardWindow::componentsOf(engine, port, random));
         w.pelagonFolder->setText(library_.path() + "/");
         QCOMPARE(w.cmdS[0]->text(), QString("Tones"));
 
