@@ -19,17 +19,26 @@ std::uint32_t* line(QImage& image, int y) {
     return reinterpret_cast<std::uint32_t*>(image.scanLine(y));
 }
 
+// Halfway between each pixel and `to`, per channel rounding down, opaque. Four channels at
+// once in one integer: (a & b) + ((a ^ b) >> 1) is the mean without a carry between bytes.
+// Blocks of eight so that the compiler turns them into vector code even at -O2.
+void halfway(std::uint32_t* __restrict px, int n, std::uint32_t to) {
+    const auto mean = [to](std::uint32_t c) {
+        return ((c & to) + (((c ^ to) & 0xfefefefeu) >> 1)) | 0xff000000u;
+    };
+    const int blocked = n - n % 8;
+    for (int x = 0; x < blocked; x += 8)
+        for (int j = 0; j < 8; ++j) px[x + j] = mean(px[x + j]);
+    for (int x = blocked; x < n; ++x) px[x] = mean(px[x]);
+}
+
 }  // namespace
 
 void fade(QImage& image, QRgb background) {
-    const int br = qRed(background), bg = qGreen(background), bb = qBlue(background);
-    for (int y = 0; y < image.height(); ++y) {
-        std::uint32_t* px = line(image, y);
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = px[x];
-            px[x] = qRgb((qRed(c) + br) / 2, (qGreen(c) + bg) / 2, (qBlue(c) + bb) / 2);
-        }
-    }
+    const int w = image.width();
+    const int h = image.height();
+    const std::uint32_t to = qRgb(qRed(background), qGreen(background), qBlue(background));
+    for (int y = 0; y < h; ++y) halfway(line(image, y), w, to);
 }
 
 void envelopeColumn(QImage& image, int x, float lo, float hi, float joinWith, QRgb colour) {
