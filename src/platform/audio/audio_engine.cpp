@@ -28,6 +28,9 @@ AudioEngine::AudioEngine()
     output_ = std::make_unique<EngineWaveOutput>(*file_, *worker_, *fileConnector_);
     input_ = std::make_unique<EngineWaveInput>(*worker_, *liveConnector_);
     thread_.start(QThread::TimeCriticalPriority);
+    // Qt's priority levels do not reach real-time scheduling on Linux; the worker asks itself.
+    QMetaObject::invokeMethod(
+        worker_.get(), [w = worker_.get()] { w->raiseThreadPriority(); }, Qt::QueuedConnection);
 }
 
 AudioEngine::~AudioEngine() {

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#if defined(Q_OS_LINUX)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include "audio_components.h"
 
@@ -26,6 +30,19 @@ AudioWorker::AudioWorker(EngineVolumeStage& volume, RingSampleFeed& fileFeed,
 }
 
 AudioWorker::~AudioWorker() = default;
+
+void AudioWorker::raiseThreadPriority() {
+#if defined(Q_OS_LINUX)
+    // Just above the lowest real-time level: ahead of every ordinary thread, behind the
+    // server's own (which uses 5).
+    sched_param param{};
+    param.sched_priority = std::min(sched_get_priority_min(SCHED_RR) + 2,
+                                    sched_get_priority_max(SCHED_RR));
+    const int error = pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+    if (error != 0)
+        qCInfo(lcAudio) << "audio thread keeps ordinary scheduling:" << std::strerror(error);
+#endif
+}
 
 void AudioWorker::play(std::uint64_t generation, std::shared_ptr<WaveReader> reader) {
     finishPlayback(false);

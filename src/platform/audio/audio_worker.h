@@ -46,6 +46,9 @@ public:
     ~AudioWorker() override;
 
     // All of these run on the audio thread.
+    // Asks for real-time round-robin scheduling, as the sound server has it, so that a busy
+    // machine cannot leave the sink unfed; where the system refuses, the thread stays as it is.
+    void raiseThreadPriority();
     void play(std::uint64_t generation, std::shared_ptr<WaveReader> reader);
     void stopPlayback(std::uint64_t generation);
     void startCapture(int rate);
