@@ -127,6 +127,7 @@ private slots:
         // Capture beside the playback: the input is the sink's monitor.
         w.btnStart->click();
         QVERIFY(w.flags.busy);
+        w.Timer.stop();  // the test reads out the frames itself, once
         engine.connector().resetFrameCount();
 
         QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
@@ -142,8 +143,8 @@ private slots:
         QVERIFY2(std::abs(tap.pitch() - 1000) < 20, qPrintable(QString::number(tap.pitch())));
 
         // About 43 frames of 512 samples a second at 22050; the capture has run for a while.
-        QVERIFY2(engine.connector().frameCount() > 20,
-                 qPrintable(QString::number(engine.connector().frameCount())));
+        const int frames = engine.connector().frameCount();
+        QVERIFY2(frames > 30, qPrintable(QString::number(frames)));
         w.live().onFramesTick();
         QVERIFY(w.ckbFrames->text().endsWith(" frames/s"));
         QVERIFY(w.ckbFrames->text() != "00 frames/s");
