@@ -382,9 +382,9 @@ private slots:
         QFETCH(QStringList, folders);
         QFETCH(QList<int>, checked);
         Board board;
-        for (const QString& spec : folders) {
-            const QString files = spec.section(':', 1);
-            board.category(spec.section(':', 0, 0),
+        for (const QString& entry : folders) {
+            const QString files = entry.section(':', 1);
+            board.category(entry.section(':', 0, 0),
                            files.isEmpty() ? QStringList{} : files.split(','));
         }
         board.checkOnly({});
