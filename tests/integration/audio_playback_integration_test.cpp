@@ -4,8 +4,9 @@
 #include <QTest>
 #include <memory>
 
-#include "platform/audio/audio_engine.h"
 #include "integration/monitor_recorder.h"
+#include "platform/audio/audio_engine.h"
+#include "support/wave_fixtures.h"
 
 // Playback and capture through the real sound server, heard at the default sink's monitor.
 class AudioPlaybackIntegrationTest : public QObject {
@@ -96,7 +97,8 @@ void AudioPlaybackIntegrationTest::playsTheToneForItsLength() {
     const int expectedBlocks = static_cast<int>(std::lround(seconds * 100));
     // All of the file, once: a lost tail or a second round is far outside the edge blocks.
     QVERIFY2(span.loud >= expectedBlocks - 2 && span.loud <= expectedBlocks * 11 / 10 + 3,
-             qPrintable(QString("heard %1 loud blocks, file has %2").arg(span.loud).arg(expectedBlocks)));
+             qPrintable(
+                 QString("heard %1 loud blocks, file has %2").arg(span.loud).arg(expectedBlocks)));
     // A starved server may insert a dropout now and then; that stretches, it never shortens.
     QVERIFY2(span.length() <= expectedBlocks + std::max(10, expectedBlocks / 5),
              qPrintable(QString("sound spread over %1 blocks").arg(span.length())));
@@ -104,9 +106,9 @@ void AudioPlaybackIntegrationTest::playsTheToneForItsLength() {
     // Pitch and purity over the tone's middle, window by window; played at the wrong rate it
     // would be an octave off.
     const auto edge = static_cast<std::ptrdiff_t>(MonitorRecorder::kRate / 50);
-    const ToneReport tone = analyseTone(x, static_cast<std::size_t>(onset + edge),
-                                        static_cast<std::size_t>(last - edge), 1000.0,
-                                        MonitorRecorder::kRate);
+    const ToneReport tone =
+        analyseTone(x, static_cast<std::size_t>(onset + edge),
+                    static_cast<std::size_t>(last - edge), 1000.0, MonitorRecorder::kRate);
     QVERIFY2(tone.windows >= 1, "the tone is too short to measure");
     QVERIFY2(std::abs(tone.medianHz - 1000.0) < 10.0,
              qPrintable(QString("tone at %1 Hz").arg(tone.medianHz)));
@@ -177,7 +179,8 @@ void AudioPlaybackIntegrationTest::loopPlaysTwice() {
     // machine may delay, but not for a second.
     QVERIFY2(span.loud >= 96 && span.loud <= 114,
              qPrintable(QString("heard %1 blocks").arg(span.loud)));
-    QVERIFY2(span.gaps <= 100, qPrintable(QString("%1 quiet blocks between rounds").arg(span.gaps)));
+    QVERIFY2(span.gaps <= 100,
+             qPrintable(QString("%1 quiet blocks between rounds").arg(span.gaps)));
     QCOMPARE(rounds, 2);
 }
 
@@ -312,11 +315,7 @@ void AudioPlaybackIntegrationTest::captureCountsFramesAndFeedsTheTone() {
 
 void AudioPlaybackIntegrationTest::unplayableFilesEndAtOnce_data() {
     QTest::addColumn<QByteArray>("content");
-    QByteArray header(
-        "RIFF\x24\x10\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00"
-        "\x44\xac\x00\x00\x02\x00\x10\x00"  // "data" stands apart: \x00da would be one escape
-        "data\x00\x10\x00\x00",
-        44);
+    const QByteArray header = wavHeaderWithoutSamples();
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("corrupt") << QByteArray(3000, '\x33');
     QTest::newRow("truncated header") << header.left(26);

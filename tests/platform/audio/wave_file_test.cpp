@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio_components.h"
 #include "platform/audio/wave_reader.h"
+#include "support/wave_fixtures.h"
 
 namespace {
 
@@ -103,11 +104,7 @@ void WaveFileTest::readsEveryFormat() {
 
 void WaveFileTest::unreadableFiles_data() {
     QTest::addColumn<QByteArray>("content");
-    QByteArray header(
-        "RIFF\x24\x10\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00"
-        "\x44\xac\x00\x00\x02\x00\x10\x00"  // "data" stands apart: \x00da would be one escape
-        "data\x00\x10\x00\x00",
-        44);
+    const QByteArray header = wavHeaderWithoutSamples();
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("text") << QByteArray("this is not a sound at all, just words in a file\n");
     QTest::newRow("header cut inside fmt") << header.left(30);
