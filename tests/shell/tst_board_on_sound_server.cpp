@@ -151,6 +151,32 @@ private slots:
         w.btnStop->click();
         QVERIFY(w.close());
     }
+
+    // A click while a sound plays stops it and starts the next one at once: the end of the
+    // stopped sound must not hand the buttons back while the new one plays.
+    void aClickDuringASoundKeepsTheNewSoundsButtons() {
+        AudioEngine engine;
+        FakePort port;
+        ScriptedRandom random;
+        SoundBoardWindow w(SoundBoardWindow::componentsOf(engine, port, random));
+        w.pelagonFolder->setText(library_.path() + "/");
+        QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
+
+        w.cmdS[0]->click();
+        // The first sound is being heard.
+        QTRY_VERIFY_WITH_TIMEOUT(engine.fileConnector().frameCount() > 4, 5000);
+        w.cmdS[0]->click();
+        QVERIFY(!ended.wait(500));  // the stopped sound's end was dropped
+        QVERIFY(w.cmdStopFile->isEnabled());
+        QVERIFY(!w.cmdPlayFile->isEnabled());
+        QVERIFY(w.flags.busy);
+
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(w.cmdPlayFile->isEnabled());
+        QVERIFY(!w.flags.busy);
+        QVERIFY(w.close());
+    }
 };
 
 QTEST_MAIN(BoardOnSoundServerTest)
