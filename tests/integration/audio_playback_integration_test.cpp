@@ -2,6 +2,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <sndfile.h>
+#include <vector>
 #include <memory>
 
 #include "integration/monitor_recorder.h"
@@ -25,6 +29,7 @@ private slots:
     void captureCountsFramesAndFeedsTheTone();
     void unplayableFilesEndAtOnce_data();
     void unplayableFilesEndAtOnce();
+    void fileTapWaitsUntilTheSoundIsHeard();
 
 private:
     // Starts the recorder and waits until it delivers, so the sound that follows is caught.
@@ -342,4 +347,53 @@ void AudioPlaybackIntegrationTest::unplayableFilesEndAtOnce() {
 }
 
 QTEST_GUILESS_MAIN(AudioPlaybackIntegrationTest)
+// The file feed hands on a sound only about when it is heard, not when it is queued in the
+// sink: a tone after half a second of silence is written to the sink some 70 ms before it
+// sounds. The feed is polled on a 1 ms timer; the monitor's arrival time is late by the
+// recorder's own latency, which the bound leaves room for.
+void AudioPlaybackIntegrationTest::fileTapWaitsUntilTheSoundIsHeard() {
+    const QString path = dir_.filePath("late_tone.wav");
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+        QVERIFY(f != nullptr);
+        std::vector<double> data(44100, 0.0);
+        for (std::size_t i = 22050; i < data.size(); ++i)
+            data[i] = 0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / 44100.0);
+        const sf_count_t n = sf_writef_double(f, data.data(), static_cast<sf_count_t>(data.size()));
+        sf_close(f);
+        QCOMPARE(n, static_cast<sf_count_t>(data.size()));
+    }
+    engine_->wavFile().setFileName(path);
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+
+    qint64 releasedMs = -1;
+    std::vector<float> pulled(8192);
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const std::size_t n = engine_->fileFeed().pull(pulled.data(), pulled.size());
+        for (std::size_t i = 0; i < n && releasedMs < 0; ++i)
+            if (std::abs(pulled[i]) > 0.05f) releasedMs = clock_.elapsed();
+    });
+    poll.start();
+    const std::size_t before = recorder_->size();
+    engine_->wavOut().start();
+    QVERIFY(ended.wait(6000));
+    QVERIFY(recordFor(200));
+    poll.stop();
+
+    const auto onset = onsetIndex(recorder_->samples(), before);
+    QVERIFY2(onset >= 0, "nothing was heard");
+    QVERIFY2(releasedMs >= 0, "the feed never handed on the tone");
+    const qint64 heardMs = recorder_->arrivalMs(static_cast<std::size_t>(onset));
+    QVERIFY2(releasedMs >= heardMs - 40,
+             qPrintable(QString("handed on %1 ms before it reached the monitor")
+                            .arg(heardMs - releasedMs)));
+}
+
 #include "audio_playback_integration_test.moc"

@@ -83,6 +83,9 @@ void AudioWorker::play(std::uint64_t generation, std::shared_ptr<WaveReader> rea
     playing_ = true;
     readerDone_ = false;
     written_ = heard_ = padded_ = 0;
+    lastPlayed_ = lastStep_ = 0;
+    lineValid_ = false;
+    playClock_.start();
     fileFeed_.ring().discardUnreleased();
     tapBase_ = fileFeed_.ring().written();
     fileFeed_.setSampleRate(reader_->sampleRate());
@@ -153,7 +156,7 @@ void AudioWorker::pump() {
 
     // The file tap hands on only what has left the sink's buffer: the samples being heard.
     const std::int64_t played = written_ + padded_ - bufferedFrames();
-    const std::int64_t heard = std::clamp(played, heard_, written_);
+    const std::int64_t heard = std::clamp(estimateHeard(played), heard_, written_);
     if (heard > heard_) {
         fileFeed_.ring().release(tapBase_ + static_cast<std::uint64_t>(heard));
         fileConnector_.addSamples(static_cast<std::uint64_t>(heard - heard_));
@@ -167,6 +170,32 @@ void AudioWorker::pump() {
         const qint64 bufferMs = sinkFormat_.durationForBytes(sink_->bufferSize()) / 1000;
         if (played >= written_ || drainClock_.elapsed() > bufferMs + 500) finishPlayback(true);
     }
+}
+
+std::int64_t AudioWorker::estimateHeard(std::int64_t played) {
+    // The sink's free space grows only when the server asks for more, one block at a time
+    // (about 20 ms), so `played` alone trails what is being heard by up to a block. Between
+    // its steps the sound goes on at the sample rate: each step seen at time t says at least
+    // played + (t' - t) * rate frames have been heard at t'. The highest such line is kept (the
+    // step seen soonest after it happened), and the estimate never runs more than one step past
+    // the last one seen, so a sink that stalls holds the tap back within a block.
+    const std::int64_t now = playClock_.nsecsElapsed();
+    const std::int64_t rate = sinkFormat_.sampleRate();
+    if (played > lastPlayed_) {
+        if (lastPlayed_ > 0) lastStep_ = played - lastPlayed_;
+        lastPlayed_ = played;
+        if (!lineValid_ || played > lineAt(now, rate)) {
+            lineFrames_ = played;
+            lineNs_ = now;
+            lineValid_ = true;
+        }
+    }
+    if (!lineValid_ || lastStep_ <= 0) return played;
+    return std::clamp(lineAt(now, rate), played, played + lastStep_);
+}
+
+std::int64_t AudioWorker::lineAt(std::int64_t ns, std::int64_t rate) const {
+    return lineFrames_ + (ns - lineNs_) * rate / 1'000'000'000;
 }
 
 void AudioWorker::finishPlayback(bool notify) {

@@ -66,6 +66,8 @@ private:
     void releaseDevice(QObject* device);
     void readCapture();
     std::int64_t bufferedFrames() const;
+    std::int64_t estimateHeard(std::int64_t played);
+    std::int64_t lineAt(std::int64_t ns, std::int64_t rate) const;
 
     EngineVolumeStage& volume_;
     RingSampleFeed& fileFeed_;
@@ -88,6 +90,13 @@ private:
     std::int64_t padded_ = 0;    // frames of silence written behind the file's end
     std::uint64_t tapBase_ = 0;  // ring index of this playback's first sample
     QElapsedTimer drainClock_;
+    // The play position between the sink's coarse steps: frames heard at a time on playClock_.
+    QElapsedTimer playClock_;
+    std::int64_t lastPlayed_ = 0;  // the sink's position when last seen to move
+    std::int64_t lastStep_ = 0;    // frames it moved by then
+    std::int64_t lineFrames_ = 0;
+    std::int64_t lineNs_ = 0;
+    bool lineValid_ = false;
     std::vector<float> fileBuffer_;
     std::vector<float> mixBuffer_;
     std::vector<float> monoBuffer_;
