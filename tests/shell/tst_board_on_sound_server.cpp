@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <numbers>
 #include <vector>
 
+#include "integration/monitor_recorder.h"
 #include "live/live_capture.h"
 #include "platform/audio/audio_engine.h"
 #include "shell/sound_board_window.h"
@@ -22,8 +24,6 @@
 // The whole board on the real sound server: a category click must be heard at the sink's
 // monitor, and a live capture must see it.
 namespace {
-
-constexpr int kRecordRate = 44100;
 
 void writeTone(const QString& path, int rate, double seconds, double hz) {
     SF_INFO info{};
@@ -38,62 +38,6 @@ void writeTone(const QString& path, int rate, double seconds, double hz) {
     sf_write_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
 }
-
-// What the default sink plays, as mono floats, read from parec while the test runs.
-class MonitorTap {
-public:
-    MonitorTap() {
-        QObject::connect(&parec_, &QProcess::readyReadStandardOutput, &parec_, [this] {
-            const QByteArray bytes = parec_.readAllStandardOutput();
-            pending_.append(bytes);
-            const auto whole = pending_.size() / 2 * 2;
-            const auto* s = reinterpret_cast<const qint16*>(pending_.constData());
-            for (qsizetype i = 0; i < whole / 2; ++i) samples.push_back(s[i] / 32768.0f);
-            pending_.remove(0, whole);
-        });
-        parec_.start("parec",
-                     {"--latency-msec=20", "-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le",
-                      "--channels=1", QString("--rate=%1").arg(kRecordRate)});
-    }
-    ~MonitorTap() {
-        parec_.kill();
-        parec_.waitForFinished(2000);
-    }
-    bool started() { return parec_.waitForStarted(5000); }
-
-    // Seconds of sound louder than `threshold`, counted in 10 ms blocks.
-    double loudSeconds(float threshold = 0.1f) const {
-        int loud = 0;
-        const std::size_t block = kRecordRate / 100;
-        for (std::size_t i = 0; i + block <= samples.size(); i += block) {
-            float peak = 0;
-            for (std::size_t j = i; j < i + block; ++j) peak = std::max(peak, std::abs(samples[j]));
-            loud += peak > threshold;
-        }
-        return loud / 100.0;
-    }
-
-    // The loud part's pitch from its rising zero crossings.
-    double pitch(float threshold = 0.1f) const {
-        std::size_t first = 0, last = 0;
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            if (std::abs(samples[i]) > threshold) {
-                if (first == 0) first = i;
-                last = i;
-            }
-        }
-        int crossings = 0;
-        for (std::size_t i = first + 1; i < last; ++i)
-            crossings += samples[i - 1] < 0 && samples[i] >= 0;
-        return last > first ? crossings * double(kRecordRate) / double(last - first) : 0;
-    }
-
-    std::vector<float> samples;
-
-private:
-    QProcess parec_;
-    QByteArray pending_;
-};
 
 }  // namespace
 
@@ -120,9 +64,11 @@ private slots:
         w.pelagonFolder->setText(library_.path() + "/");
         QCOMPARE(w.cmdS[0]->text(), QString("Tones"));
 
-        MonitorTap tap;
-        QVERIFY(tap.started());
-        QTRY_VERIFY_WITH_TIMEOUT(tap.samples.size() > kRecordRate / 10, 5000);
+        QElapsedTimer clock;
+        clock.start();
+        MonitorRecorder tap(clock);
+        QVERIFY(tap.start());
+        QTRY_VERIFY_WITH_TIMEOUT(tap.size() > MonitorRecorder::kRate / 10, 5000);
 
         // Capture beside the playback: the input is the sink's monitor.
         w.btnStart->click();
@@ -138,9 +84,15 @@ private slots:
         QVERIFY(w.cmdPlayFile->isEnabled());
         QVERIFY(!w.cmdStopFile->isEnabled());
 
-        QTRY_VERIFY_WITH_TIMEOUT(tap.loudSeconds() >= 0.9, 3000);
-        QVERIFY2(tap.loudSeconds() <= 1.2, qPrintable(QString::number(tap.loudSeconds())));
-        QVERIFY2(std::abs(tap.pitch() - 1000) < 20, qPrintable(QString::number(tap.pitch())));
+        // One second of 1 kHz, heard whole: 100 blocks of 10 ms.
+        QTRY_VERIFY_WITH_TIMEOUT(findSound(tap.loudBlocks(0.1f)).loud >= 90, 3000);
+        const SoundSpan span = findSound(tap.loudBlocks(0.1f));
+        QVERIFY2(span.length() <= 120, qPrintable(QString::number(span.length())));
+        const auto block = static_cast<std::size_t>(MonitorRecorder::kBlock);
+        const double hz =
+            zeroCrossingHz(tap.samples(), block * static_cast<std::size_t>(span.first),
+                           block * static_cast<std::size_t>(span.last + 1), MonitorRecorder::kRate);
+        QVERIFY2(std::abs(hz - 1000) < 20, qPrintable(QString::number(hz)));
 
         // About 43 frames of 512 samples a second at 22050; the capture has run for a while.
         const int frames = engine.connector().frameCount();
