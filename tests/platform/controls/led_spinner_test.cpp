@@ -110,48 +110,39 @@ private slots:
         QCOMPARE(order, (QList<QString>{"changed -89 (value -89)", "up -89"}));
     }
 
-    void upAtMaximumOnlyNotifies() {
-        LedSpinner s;
-        s.setRange(8, 2048);
-        s.setValue(2048);
-        QSignalSpy changed(&s, &LedSpinner::valueChanged);
-        QSignalSpy up(&s, &LedSpinner::upClicked);
-        QSignalSpy down(&s, &LedSpinner::downClicked);
-        QTest::mouseClick(&s, Qt::LeftButton, {}, s.upButtonRect().center());
-        QCOMPARE(s.value(), 2048);
-        QCOMPARE(changed.count(), 0);
-        QCOMPARE(up.count(), 1);
-        QCOMPARE(down.count(), 0);
-
-        // Above the maximum (a value written from outside): up only notifies, down steps.
-        s.setValue(4096);
-        changed.clear();
-        QTest::mouseClick(&s, Qt::LeftButton, {}, s.upButtonRect().center());
-        QCOMPARE(s.value(), 4096);
-        QCOMPARE(changed.count(), 0);
-        QCOMPARE(up.count(), 2);
-        QTest::mouseClick(&s, Qt::LeftButton, {}, s.downButtonRect().center());
-        QCOMPARE(s.value(), 4095);
-        QCOMPARE(down.count(), 1);
+    // The spinner's own step stays inside its range; the notification always follows.
+    void ownStepAndNotification_data() {
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("pressUp");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("up at maximum") << 8 << 2048 << 2048 << true << 2048 << 0;
+        QTest::newRow("up above maximum") << 8 << 2048 << 4096 << true << 4096 << 0;
+        QTest::newRow("down above maximum") << 8 << 2048 << 4096 << false << 4095 << 1;
+        QTest::newRow("down inside") << 0 << 1000 << 1 << false << 0 << 1;
+        QTest::newRow("down at minimum") << 0 << 1000 << 0 << false << 0 << 0;
     }
 
-    void downInsideAndAtMinimum() {
+    void ownStepAndNotification() {
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(int, start);
+        QFETCH(bool, pressUp);
         LedSpinner s;
-        s.setRange(0, 1000);
-        s.setValue(1);
+        s.setRange(minimum, maximum);
+        s.setValue(start);
         QSignalSpy changed(&s, &LedSpinner::valueChanged);
-        QSignalSpy down(&s, &LedSpinner::downClicked);
         QSignalSpy up(&s, &LedSpinner::upClicked);
-        QTest::mouseClick(&s, Qt::LeftButton, {}, s.downButtonRect().center());
-        QCOMPARE(s.value(), 0);
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.at(0).at(0).toInt(), 0);
-        QCOMPARE(down.count(), 1);
-        QTest::mouseClick(&s, Qt::LeftButton, {}, s.downButtonRect().center());
-        QCOMPARE(s.value(), 0);
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(down.count(), 2);
-        QCOMPARE(up.count(), 0);
+        QSignalSpy down(&s, &LedSpinner::downClicked);
+        const QRect button = pressUp ? s.upButtonRect() : s.downButtonRect();
+        QTest::mouseClick(&s, Qt::LeftButton, {}, button.center());
+        QTEST(s.value(), "value");
+        QTEST(int(changed.count()), "changes");
+        if (!changed.isEmpty()) QCOMPARE(changed.at(0).at(0).toInt(), s.value());
+        QCOMPARE(up.count(), pressUp ? 1 : 0);
+        QCOMPARE(down.count(), pressUp ? 0 : 1);
     }
 
     void handlerMayOverwriteTheOwnStep() {
