@@ -11,10 +11,6 @@ Panel::Panel(QWidget* parent) : QFrame(parent) {
     setBackgroundRole(QPalette::Window);
 }
 
-void Panel::moveToRect(const QRect& rect) {
-    setGeometry(rect);
-}
-
 void Panel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPalette& pal = palette();

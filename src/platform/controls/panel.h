@@ -12,9 +12,6 @@ public:
 
     explicit Panel(QWidget* parent = nullptr);
 
-    // Moves and resizes the panel to a rectangle of its parent's client area.
-    void moveToRect(const QRect& rect);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -26,7 +26,7 @@ private slots:
         child.setGeometry(636, 24, 81, 29);
         QCOMPARE(child.mapTo(&window, QPoint(0, 0)), QPoint(636, 32));
 
-        panel.moveToRect(QRect(8, 40, 729, 441));
+        panel.setGeometry(QRect(8, 40, 729, 441));
         QCOMPARE(panel.geometry(), QRect(8, 40, 729, 441));
         QCOMPARE(child.pos(), QPoint(636, 24));  // still where it was placed in the panel
         QCOMPARE(child.mapTo(&window, QPoint(0, 0)), QPoint(644, 64));
