@@ -4,12 +4,13 @@
 // monitor comes from parec on a thread of its own, its samples placed on the clock by the
 // earliest chunk arrival (the least-delayed delivery); the moment its column appears is the
 // end of the pump tick that wrote it, read from the display's backing image.
+#include <sndfile.h>
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <sndfile.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,9 +20,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "integration/monitor_recorder.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/sample_feed.h"
 #include "platform/displays/display_pump.h"
@@ -33,8 +34,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
-constexpr double kLead = 0.6;      // silence before the first click, seconds
-constexpr double kSpacing = 0.4;   // between clicks
+constexpr double kLead = 0.6;     // silence before the first click, seconds
+constexpr double kSpacing = 0.4;  // between clicks
 constexpr double kFrameMs = 1000.0 / 60.0;
 
 double secondsSince(Clock::time_point origin, Clock::time_point t) {
@@ -85,7 +86,8 @@ public:
         // The least-delayed chunk puts the sample count on the clock: sample n was heard at
         // base + n / rate, base the smallest arrival minus samples delivered so far.
         double base = 1e30;
-        for (const auto& [n, t] : arrivals_) base = std::min(base, t - static_cast<double>(n) / kRate);
+        for (const auto& [n, t] : arrivals_)
+            base = std::min(base, t - static_cast<double>(n) / kRate);
         std::vector<double> out;
         std::size_t quietSince = 0;
         for (std::size_t i = 0; i < samples_.size(); ++i) {
@@ -209,11 +211,7 @@ private:
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-        std::fprintf(stderr,
-                     "start the sound server first: eval \"$(scripts/sound-server start)\"\n");
-        return 2;
-    }
+    if (!soundServerNamed()) return 2;
     const int clicks = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
     const int fftLength = argc > 2 ? std::atoi(argv[2]) : 512;
     QTemporaryDir dir;

@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/audio/audio_engine.h"
 #include "integration/monitor_recorder.h"
+#include "platform/audio/audio_engine.h"
 
 namespace {
 
@@ -42,8 +42,9 @@ StreamReport analyse(const std::vector<float>& x, std::size_t from) {
 
 void print(const char* name, const StreamReport& r, double seconds) {
     const double heard = r.span.length() / 100.0;
-    std::printf("  %s: heard %.2f s (stretch %.2f%%), quiet 10 ms blocks inside: %d, tone %.2f Hz\n",
-                name, heard, (heard / seconds - 1.0) * 100.0, r.span.gaps, r.hz);
+    std::printf(
+        "  %s: heard %.2f s (stretch %.2f%%), quiet 10 ms blocks inside: %d, tone %.2f Hz\n", name,
+        heard, (heard / seconds - 1.0) * 100.0, r.span.gaps, r.hz);
     if (!r.gapSeconds.empty()) {
         std::printf("    gaps start at (s):");
         for (std::size_t i = 0; i < r.gapSeconds.size() && i < 20; ++i)
@@ -56,11 +57,7 @@ void print(const char* name, const StreamReport& r, double seconds) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-        std::fprintf(stderr,
-                     "start the sound server first: eval \"$(scripts/sound-server start)\"\n");
-        return 2;
-    }
+    if (!soundServerNamed()) return 2;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const int stallMs = argc > 2 ? std::atoi(argv[2]) : 200;  // 0: a control run without stalls
     // "file": only the recorder in its own process, so nothing but the engine runs in here.

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/audio/audio_engine.h"
 #include "integration/monitor_recorder.h"
+#include "platform/audio/audio_engine.h"
 
 namespace {
 
@@ -44,11 +44,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-        std::fprintf(stderr,
-                     "start the sound server first: eval \"$(scripts/sound-server start)\"\n");
-        return 2;
-    }
+    if (!soundServerNamed()) return 2;
     const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     QTemporaryDir dir;
     const QString path = dir.filePath("click.wav");

@@ -11,16 +11,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+// Whether a sound server is named; says how to start one when not. For the programs that
+// record the monitor outside the test runner.
+inline bool soundServerNamed() {
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return true;
+    std::fprintf(stderr, "start the sound server first: eval \"$(scripts/sound-server start)\"\n");
+    return false;
+}
 
 // The rate every monitor recording is made at.
 inline constexpr int kMonitorRate = 44100;
 
 inline QStringList monitorRecorderArguments(int rate) {
-    return {"--latency-msec=20", "-d",         "@DEFAULT_MONITOR@",
-            "--raw",             "--format=s16le", "--channels=1",
-            QString("--rate=%1").arg(rate)};
+    return {"--latency-msec=20", "-d",           "@DEFAULT_MONITOR@",           "--raw",
+            "--format=s16le",    "--channels=1", QString("--rate=%1").arg(rate)};
 }
 
 // Per 10 ms block of x: is a signal there?
@@ -221,8 +229,8 @@ inline std::ptrdiff_t lastLoudIndex(const std::vector<float>& x, std::size_t fro
 // phase of one long transform over the whole sound.
 struct ToneReport {
     int windows = 0;
-    double medianHz = 0.0;  // median of the windows' zero-crossing frequencies
-    double share = 0.0;     // mean share of a window's power at the expected frequency
+    double medianHz = 0.0;      // median of the windows' zero-crossing frequencies
+    double share = 0.0;         // mean share of a window's power at the expected frequency
     double tonalWindows = 0.0;  // fraction of windows within 2% of the expected frequency
 };
 
@@ -238,8 +246,9 @@ inline ToneReport analyseTone(const std::vector<float>& x, std::size_t begin, st
         int crossings = 0;
         for (std::size_t i = w + 1; i < w + window; ++i) {
             if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-                const double t = static_cast<double>(i - 1) +
-                                 static_cast<double>(-x[i - 1]) / static_cast<double>(x[i] - x[i - 1]);
+                const double t =
+                    static_cast<double>(i - 1) +
+                    static_cast<double>(-x[i - 1]) / static_cast<double>(x[i] - x[i - 1]);
                 if (crossings == 0) first = t;
                 last = t;
                 ++crossings;
