@@ -1,6 +1,7 @@
 #include "folder_listing.h"
 
-#include <QFile>
+#include "file_names.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -9,7 +10,7 @@ namespace fs = std::filesystem;
 std::optional<FolderListing> listFolder(const QString& path) {
     try {
         std::error_code ec;
-        const fs::path folder(QFile::encodeName(path).toStdString());
+        const fs::path folder(encodeFileName(path).toStdString());
         fs::directory_iterator it(folder, ec);
         if (ec) return std::nullopt;
 
@@ -27,8 +28,7 @@ std::optional<FolderListing> listFolder(const QString& path) {
             const std::string& native = it->path().native();
             const std::size_t slash = native.rfind('/');
             const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-            QString name = QString::fromUtf8(native.data() + start,
-                                             static_cast<qsizetype>(native.size() - start));
+            QString name = decodeFileName(std::string_view(native).substr(start));
             (isFolder ? listing.subfolders : listing.files).push_back(std::move(name));
         }
         // An entry that failed to advance the iterator ends the listing with what was read.
