@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QWidget>
+
+class QLabel;
+class QLineEdit;
 
 // The small second window of the mystery game: it asks, warns and then reveals the category
 // and the file name of the sound that was played.
@@ -16,6 +17,12 @@ public:
 
     explicit MysteryAnswer(QWidget* parent = nullptr);
 
+    void setMainText(const QString& text);
+    // The two labels and the two boxes of the reveal.
+    void setNamesShown(bool shown);
+    void setNames(const QString& category, const QString& fileName);
+
+private:
     QLabel* mainText;
     QLabel* catName;
     QLineEdit* folderNm;

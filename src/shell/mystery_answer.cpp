@@ -1,6 +1,8 @@
-#include "mystery/mystery_answer.h"
+#include "shell/mystery_answer.h"
 
 #include <QFont>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
 
 MysteryAnswer::MysteryAnswer(QWidget* parent)
@@ -11,6 +13,12 @@ MysteryAnswer::MysteryAnswer(QWidget* parent)
       folderNm(new QLineEdit(this)),
       specificName(new QLabel(this)),
       fileNm(new QLineEdit(this)) {
+    setObjectName(QStringLiteral("MysteryAnswer"));
+    mainText->setObjectName(QStringLiteral("mainText"));
+    catName->setObjectName(QStringLiteral("catName"));
+    folderNm->setObjectName(QStringLiteral("folderNm"));
+    specificName->setObjectName(QStringLiteral("specificName"));
+    fileNm->setObjectName(QStringLiteral("fileNm"));
     // An empty title would show the program's name instead; a blank shows nothing.
     setWindowTitle(QStringLiteral(" "));
     // Closing the answer only hides it; the game's timers carry on and show it again.
@@ -49,4 +57,20 @@ MysteryAnswer::MysteryAnswer(QWidget* parent)
     // The boxes lie over the ends of their labels, as in the window's design.
     folderNm->raise();
     fileNm->raise();
+}
+
+void MysteryAnswer::setMainText(const QString& text) {
+    mainText->setText(text);
+}
+
+void MysteryAnswer::setNamesShown(bool shown) {
+    catName->setVisible(shown);
+    specificName->setVisible(shown);
+    folderNm->setVisible(shown);
+    fileNm->setVisible(shown);
+}
+
+void MysteryAnswer::setNames(const QString& category, const QString& fileName) {
+    folderNm->setText(category);
+    fileNm->setText(fileName);
 }

@@ -10,12 +10,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "board/board_model.h"
 #include "integration/monitor_recorder.h"
-#include "live/live_capture.h"
 #include "platform/audio/audio_engine.h"
 #include "shell/sound_board_window.h"
 #include "support/fake_port.h"
@@ -24,6 +25,17 @@
 // The whole board on the real sound server: a category click must be heard at the sink's
 // monitor, and a live capture must see it.
 namespace {
+
+template <typename T = QWidget>
+T* find(const QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no control named %s", name);
+    return found;
+}
+
+QPushButton* button(const QObject& window, const char* name) {
+    return find<QPushButton>(window, name);
+}
 
 void writeTone(const QString& path, int rate, double seconds, double hz) {
     SF_INFO info{};
@@ -61,8 +73,8 @@ private slots:
         FakePort port;
         ScriptedRandom random;
         SoundBoardWindow w(SoundBoardWindow::componentsOf(engine, port, random));
-        w.pelagonFolder->setText(library_.path() + "/");
-        QCOMPARE(w.cmdS[0]->text(), QString("Tones"));
+        w.setLibraryRoot(library_.path() + "/");
+        QCOMPARE(button(w, "cmdS0")->text(), QString("Tones"));
 
         QElapsedTimer clock;
         clock.start();
@@ -71,18 +83,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tap.size() > MonitorRecorder::kRate / 10, 5000);
 
         // Capture beside the playback: the input is the sink's monitor.
-        w.btnStart->click();
-        QVERIFY(w.flags.busy);
-        w.Timer.stop();  // the test reads out the frames itself, once
+        button(w, "btnStart")->click();
+        QVERIFY(w.board().busy());
+        find<QTimer>(w, "Timer")->stop();  // the test reads out the frames itself, once
         engine.connector().resetFrameCount();
 
         QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
-        w.cmdS[0]->click();
-        QCOMPARE(w.flags.sampleRate, 44100);
-        QVERIFY(w.cmdStopFile->isEnabled());
+        button(w, "cmdS0")->click();
+        QCOMPARE(w.board().sampleRate(), 44100);
+        QVERIFY(button(w, "cmdStopFile")->isEnabled());
         QVERIFY(ended.wait(10000));
-        QVERIFY(w.cmdPlayFile->isEnabled());
-        QVERIFY(!w.cmdStopFile->isEnabled());
+        QVERIFY(button(w, "cmdPlayFile")->isEnabled());
+        QVERIFY(!button(w, "cmdStopFile")->isEnabled());
 
         // One second of 1 kHz, heard whole: 100 blocks of 10 ms.
         QTRY_VERIFY_WITH_TIMEOUT(findSound(tap.loudBlocks(0.1f)).loud >= 90, 3000);
@@ -97,10 +109,10 @@ private slots:
         // About 43 frames of 512 samples a second at 22050; the capture has run for a while.
         const int frames = engine.connector().frameCount();
         QVERIFY2(frames > 30, qPrintable(QString::number(frames)));
-        w.live().onFramesTick();
-        QVERIFY(w.ckbFrames->text().endsWith(" frames/s"));
-        QVERIFY(w.ckbFrames->text() != "00 frames/s");
-        w.btnStop->click();
+        w.board().framesTick();
+        QVERIFY(find<QCheckBox>(w, "ckbFrames")->text().endsWith(" frames/s"));
+        QVERIFY(find<QCheckBox>(w, "ckbFrames")->text() != "00 frames/s");
+        button(w, "btnStop")->click();
         QVERIFY(w.close());
     }
 
@@ -111,25 +123,25 @@ private slots:
         FakePort port;
         ScriptedRandom random;
         SoundBoardWindow w(SoundBoardWindow::componentsOf(engine, port, random));
-        w.pelagonFolder->setText(library_.path() + "/");
+        w.setLibraryRoot(library_.path() + "/");
         QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
 
-        w.cmdS[0]->click();
+        button(w, "cmdS0")->click();
         // The first sound is being heard.
         QTRY_VERIFY_WITH_TIMEOUT(engine.fileConnector().frameCount() > 4, 5000);
-        w.cmdS[0]->click();
+        button(w, "cmdS0")->click();
         QVERIFY(!ended.wait(500));  // the stopped sound's end was dropped
-        QVERIFY(w.cmdStopFile->isEnabled());
-        QVERIFY(!w.cmdPlayFile->isEnabled());
-        QVERIFY(w.flags.busy);
+        QVERIFY(button(w, "cmdStopFile")->isEnabled());
+        QVERIFY(!button(w, "cmdPlayFile")->isEnabled());
+        QVERIFY(w.board().busy());
 
         QVERIFY(ended.wait(5000));
         QCOMPARE(ended.count(), 1);
-        QVERIFY(w.cmdPlayFile->isEnabled());
-        QVERIFY(!w.flags.busy);
+        QVERIFY(button(w, "cmdPlayFile")->isEnabled());
+        QVERIFY(!w.board().busy());
         QVERIFY(w.close());
     }
 };
 
 QTEST_MAIN(BoardOnSoundServerTest)
-#include "tst_board_on_sound_server.moc"
+#include "board_on_sound_server_test.moc"
