@@ -3,12 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
@@ -17,13 +14,12 @@
 #include <memory>
 #include <string>
 
-#include "library/sound_library.h"
 #include "platform/files/folder_listing.h"
-#include "platform/random/uniform_random.h"
+#include "support/board_fixture.h"
 
 namespace {
 
-constexpr int kFolders = 30;
+constexpr int kFolders = board::kCategoryCount;
 constexpr int kFilesPerFolder = 101;  // one label file and a hundred sounds
 constexpr double kFrameMs = 1000.0 / 60.0;
 
@@ -64,8 +60,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir dir;
@@ -75,21 +70,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QLineEdit pelagonFolder(root);
-    QLineEdit WAVfileName;
-    std::array<std::unique_ptr<QPushButton>, kFolders> buttons;
-    std::array<std::unique_ptr<QCheckBox>, kFolders> boxes;
-    std::array<QPushButton*, kFolders> cmdS{};
-    std::array<QCheckBox*, kFolders> chkS{};
-    for (std::size_t k = 0; k < kFolders; ++k) {
-        buttons[k] = std::make_unique<QPushButton>();
-        boxes[k] = std::make_unique<QCheckBox>();
-        cmdS[k] = buttons[k].get();
-        chkS[k] = boxes[k].get();
-    }
-    StateFlags flags;
-    UniformRandom random;
-    SoundLibrary library(pelagonFolder, WAVfileName, cmdS, chkS, flags, random);
+    // The board with its view faked: the rescan is the board's work, not the buttons' paint.
+    BoardModel::Controls controls;
+    controls.libraryRoot = root;
+    BoardRig rig(controls);
+    rig.log.keeping = false;
 
     const std::string rootPath = QFile::encodeName(root).toStdString();
     benchmark::RegisterBenchmark("bare_listing", [&](benchmark::State& state) {
@@ -118,14 +103,14 @@ int main(int argc, char** argv) {
         }
     })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("rescan_captions", [&](benchmark::State& state) {
-        for (auto _ : state) library.LoadButtonCaptions();
+        for (auto _ : state) rig.board().LoadButtonCaptions();
     })->Unit(benchmark::kMicrosecond);
 
     CapturingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    if (buttons[0]->text() != QStringLiteral("Category 1")) {
+    if (rig.view.captions[0] != QStringLiteral("Category 1")) {
         std::fprintf(stderr, "the rescan did not caption the buttons\n");
         return 1;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program in a real window under Xvfb with a window manager, checks the
-# window's outer height, takes a screenshot and closes the window as a user would.
+# window's outer height and that it stays off the task bar, takes a screenshot and closes the
+# window as a user would.
 # usage: smoke.sh <soundboard> <screenshot.png>
 set -euo pipefail
 exe=$1
@@ -31,6 +32,10 @@ inner() {
     sleep 0.1
   done
   [[ -n $extents ]] || { echo "smoke: the window manager reported no frame"; return 1; }
+  if ! xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; then
+    echo "smoke: the window would have a task-bar entry: $(xprop -id "$id" _NET_WM_STATE)"
+    return 1
+  fi
   IFS=', ' read -r left right top bottom <<<"$extents"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   height=$((HEIGHT + top + bottom))

@@ -8,22 +8,19 @@
 
 #include "platform/audio/audio_devices.h"
 #include "platform/controls/file_chooser.h"
+#include "support/call_log.h"
 
-// Test doubles of the sound components. Each one records the calls it receives, in order,
-// into one shared log so that tests can check the order across components.
-
-struct CallLog {
-    QStringList calls;
-    // Optional: appends the state a test wants to see at the moment of each call.
-    std::function<QString()> observe;
-    void add(const QString& call) { calls << (observe ? call + observe() : call); }
-};
+// Test doubles of the sound components. Each one records what it is told to do, in order,
+// into one shared log so that tests can check the order across components; reads are not
+// logged, so a handler may read as often as it likes.
 
 class FakeWaveFile : public WaveFile {
 public:
     explicit FakeWaveFile(CallLog& log) : log_(log) {}
     void setFileName(const QString& path) override {
         log_.add(QStringLiteral("wavFile.setFileName(%1)").arg(path));
+        lastSet = path;
+        ++sets;
         name_ = unplayable.contains(path) ? QString() : path;
         if (!name_.isEmpty() && rates.contains(path)) rate = rates.value(path);
     }
@@ -36,6 +33,8 @@ public:
     QStringList unplayable;     // paths that load nothing
     QHash<QString, int> rates;  // sample rate per path; others keep the last rate
     int rate = 22050;
+    QString lastSet;  // the last path given, loaded or not
+    int sets = 0;
 
 private:
     CallLog& log_;

@@ -120,4 +120,34 @@ std::optional<Palette> paletteFromLogicalBlock(std::span<const std::uint8_t> blo
     return p;
 }
 
+namespace {
+
+void putLe16(LogicalPaletteBlock& block, std::size_t offset, std::uint16_t value) {
+    block[offset] = static_cast<std::uint8_t>(value & 0xff);
+    block[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+LogicalPaletteBlock userPaletteBlock() {
+    LogicalPaletteBlock block{};
+    putLe16(block, 0, 768);
+    putLe16(block, 2, 256);
+    for (int k = 10; k <= 245; ++k) {
+        const std::int32_t a = ((k - 10) * 256) / 236;
+        std::uint8_t red, greenBlue;
+        if (a < 128) {
+            red = greenBlue = static_cast<std::uint8_t>(2 * a);
+        } else {
+            red = 255;
+            greenBlue = static_cast<std::uint8_t>(255 - 2 * (a - 128));
+        }
+        const auto entry = static_cast<std::size_t>(4 + 4 * k);
+        block[entry] = red;
+        block[entry + 1] = greenBlue;
+        block[entry + 2] = greenBlue;
+    }
+    return block;
+}
+
 }  // namespace analysis

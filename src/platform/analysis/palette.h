@@ -14,6 +14,8 @@ using Palette = std::array<std::uint32_t, 256>;
 // The built-in palettes in switch order.
 constexpr std::array<std::string_view, 8> kPaletteNames = {
     "HSV", "Theshold", "Black-White", "White-Black", "Bone", "Cooper", "Cool", "Hot"};
+// The palette switch's last position, after the built-in ones.
+constexpr std::string_view kUserPaletteName = "User";
 
 // Index outside 0..7 gives the nearest one.
 const Palette& builtinPalette(int index);
@@ -22,6 +24,13 @@ const Palette& builtinPalette(int index);
 // blue and flags per entry. Entries are spread over the 256 levels (a 256-entry block maps
 // one to one); a block too short for its header or with no entries gives nothing.
 std::optional<Palette> paletteFromLogicalBlock(std::span<const std::uint8_t> block);
+
+// A logical palette block of 256 entries.
+using LogicalPaletteBlock = std::array<std::uint8_t, 4 + 256 * 4>;
+
+// The user palette: black at the ends, a grey ramp up to white at entry 128, then a fade to
+// red.
+LogicalPaletteBlock userPaletteBlock();
 
 constexpr std::uint32_t rgb(int r, int g, int b) {
     return 0xff000000u | (static_cast<std::uint32_t>(r & 0xff) << 16) |

@@ -5,6 +5,8 @@
 #include <memory>
 #include <span>
 
+#include "platform/displays/display_modes.h"
+
 class OscilloscopeDisplay : public QWidget {
     Q_OBJECT
 public:

@@ -1,34 +1,10 @@
 #include <QTest>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/analysis/palette.h"
-
-namespace {
-
-// The user palette block as the window's palette switch builds it: a grey ramp to white
-// at entry 128, then a fade through red, black at both ends.
-std::array<std::uint8_t, 1028> userBlock() {
-    std::array<std::uint8_t, 1028> b{};
-    b[0] = 0x00;
-    b[1] = 0x03;  // 768
-    b[2] = 0x00;
-    b[3] = 0x01;  // 256
-    for (int k = 10; k <= 245; ++k) {
-        const int a = ((k - 10) * 256) / 236;
-        const auto at = static_cast<std::size_t>(4 + 4 * k);
-        if (a < 128) {
-            b[at] = b[at + 1] = b[at + 2] = static_cast<std::uint8_t>(2 * a);
-        } else {
-            b[at] = 255;
-            b[at + 1] = b[at + 2] = static_cast<std::uint8_t>(255 - 2 * (a - 128));
-        }
-    }
-    return b;
-}
-
-}  // namespace
 
 class PaletteTest : public QObject {
     Q_OBJECT
@@ -56,14 +32,30 @@ private slots:
         QFETCH(int, r);
         QFETCH(int, g);
         QFETCH(int, b);
-        const auto block = userBlock();
+        const auto block = analysis::userPaletteBlock();
         const auto p = analysis::paletteFromLogicalBlock(block);
         QVERIFY(p.has_value());
         QCOMPARE((*p)[static_cast<std::size_t>(entry)], analysis::rgb(r, g, b));
     }
 
+    // The block the palette switch's last position builds: a 16-bit version and count, then
+    // red, green, blue and an empty flags byte per entry, red fading in after white at 128.
+    void userPaletteBlockLayout() {
+        const analysis::LogicalPaletteBlock block = analysis::userPaletteBlock();
+        QCOMPARE(block.size(), std::size_t{1028});
+        QCOMPARE(block[0] | block[1] << 8, 768);
+        QCOMPARE(block[2] | block[3] << 8, 256);
+        for (std::size_t k = 0; k < 256; ++k) {
+            QCOMPARE(int(block[7 + 4 * k]), 0);
+            QCOMPARE(int(block[5 + 4 * k]), int(block[6 + 4 * k]));  // green equals blue
+        }
+        QCOMPARE(int(block[4 + 4 * 200]), 255);
+        QCOMPARE(int(block[5 + 4 * 200]), 99);
+        QCOMPARE(analysis::kUserPaletteName, std::string_view("User"));
+    }
+
     void userPaletteIsCopied() {
-        auto block = std::make_unique<std::array<std::uint8_t, 1028>>(userBlock());
+        auto block = std::make_unique<analysis::LogicalPaletteBlock>(analysis::userPaletteBlock());
         const auto p = analysis::paletteFromLogicalBlock(*block);
         block.reset();  // the block lives only during the call
         QVERIFY(p.has_value());

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <Qt>
+#include <array>
+#include <cstdint>
+
+#include "board/board_constants.h"
+#include "board/board_view.h"
+#include "board/display_settings.h"
+#include "board/sound_library.h"
+
+class FrameConnector;
+class PortIo;
+class RandomSource;
+class VolumeStage;
+class WaveFile;
+class WaveInput;
+class WaveOutput;
+
+inline std::array<Qt::CheckState, board::kCategoryCount> allChecked() {
+    std::array<Qt::CheckState, board::kCategoryCount> states{};
+    states.fill(Qt::Checked);
+    return states;
+}
+
+// The sound board: what each click, key, tick and device notification does. It holds the
+// state that coordinates the handlers and the values of the controls it consults later; it
+// drives the sound components, the port and the generator, and tells a view what to show.
+// Every handler runs on the UI thread, one at a time.
+//
+// Its six timers are children named as the window names them ("Timer", "portTimer",
+// "MysteryTimer1" to "MysteryTimer3", "SoundBoard"); each one-shot sequence disables its
+// timer when it fires.
+class BoardModel : public QObject {
+    Q_OBJECT
+public:
+    struct Devices {
+        WaveFile& wavFile;
+        VolumeStage& volumeStage;
+        WaveOutput& wavOut;
+        WaveInput& WaveIn;
+        FrameConnector& Connector;
+        PortIo& port;
+        RandomSource& random;
+    };
+
+    // The start values of the controls the board consults after they have changed.
+    struct Controls {
+        QString libraryRoot;
+        Qt::CheckState loop = Qt::Unchecked;
+        std::array<Qt::CheckState, board::kCategoryCount> selection = allChecked();
+        Qt::CheckState portCheck = Qt::Unchecked;
+        Qt::CheckState framesReadOut = Qt::Checked;
+        int answerWait = 5;
+        DisplaySettings::Start displays;
+    };
+
+    static constexpr int kFramesInterval = 1000;
+    static constexpr int kPortInterval = 100;
+    static constexpr int kHideDelayMs = 3000;
+    static constexpr int kTimedLiveMs = 5000;
+    static constexpr int kStartSampleRate = 22050;
+
+    BoardModel(Devices devices, BoardView& view, DisplayView& displays, Controls controls,
+               QObject* parent = nullptr);
+    ~BoardModel() override;
+
+    // Start-up: starts the port poll and the frames read-out, shows the file view, clears the
+    // flags, applies the display options that start-up applies and captions the buttons.
+    void startUp();
+    // Shut-down: stops the frames read-out, closes the input device, unloads the answer window.
+    void shutDown();
+
+    // Category buttons (k = 0 to 29, switch number k + 1) and CLR buttons (k = 0 to 2).
+    void categoryClicked(int k);
+    void clearClicked(int k);
+    void selectionBoxChanged(int k, Qt::CheckState state);
+    void libraryRootChanged(const QString& text);
+    void LoadButtonCaptions();
+
+    // Port switches.
+    void portCheckChanged(Qt::CheckState state);
+    void portTick();
+
+    // File panel.
+    void selectFile();
+    void startPlayback();
+    void stopPlayback();
+    void playbackEnded();
+    void loopChanged(Qt::CheckState state);
+    void volumeChanged(int level);
+
+    // Mystery game: the button reseeds the generator and stops a playing file after the draw;
+    // port value 15 does neither.
+    void mysteryFromButton();
+    void mysteryFromPort();
+    void mysteryTimer1();
+    void mysteryTimer2();
+    void mysteryTimer3();
+    void answerWaitChanged(int seconds);
+
+    // Live capture.
+    void liveStart();
+    void liveStop();
+    void timedLiveStart();
+    void timedLiveEnd();
+    void overflow();
+    void frame();
+    void framesTick();
+    void framesReadOutChanged(Qt::CheckState state);
+
+    DisplaySettings& displaySettings() { return displays_; }
+
+    // The state the handlers share.
+    std::int32_t lastFrames() const { return lastFrames_; }
+    bool overflowLit() const { return overflowLit_; }
+    bool userStopped() const { return userStopped_; }
+    // A playback or a live capture runs; the port switches wait for it.
+    bool busy() const { return busy_; }
+    bool liveTimed() const { return liveTimed_; }
+    bool mysteryActive() const { return mysteryActive_; }
+    // A file plays: Stop is enabled and Play is not.
+    bool filePlaying() const { return filePlaying_; }
+    bool answerLoaded() const { return answerLoaded_; }
+    // The label of the last category folder scanned that held one.
+    const QString& categoryName() const { return categoryName_; }
+    // The file name of the sound the last mystery draw accepted.
+    const QString& soundFileName() const { return soundFileName_; }
+    // The rate of the next live capture: that of the last file whose playback started.
+    std::int32_t sampleRate() const { return sampleRate_; }
+    const QString& libraryRoot() const { return root_; }
+
+    // The interval of the first two mystery timers for an answer wait of `seconds`: half the
+    // wait, and never below 0 so that every game still reaches its end and releases `busy`.
+    static int halfWaitMs(int seconds);
+
+private:
+    QTimer& makeTimer(const char* name, int interval);
+    void pickAndPlay(int switchNumber);
+    void mysteryStart(bool fromButton);
+    void noteLabel(const std::optional<QString>& label);
+
+    Devices devices_;
+    BoardView& view_;
+    DisplayView& displayView_;
+    SoundLibrary library_;
+    DisplaySettings displays_;
+
+    QTimer& Timer_;
+    QTimer& portTimer_;
+    QTimer& MysteryTimer1_;
+    QTimer& MysteryTimer2_;
+    QTimer& MysteryTimer3_;
+    QTimer& SoundBoard_;
+
+    // The values of the controls, as they last changed.
+    QString root_;
+    Qt::CheckState loop_;
+    std::array<Qt::CheckState, board::kCategoryCount> selection_;
+    Qt::CheckState portCheck_;
+    Qt::CheckState framesReadOut_;
+    int answerWait_;
+
+    std::int32_t lastFrames_ = 0;
+    bool overflowLit_ = false;
+    bool userStopped_ = false;
+    bool busy_ = false;
+    bool liveTimed_ = false;
+    bool mysteryActive_ = false;
+    QString categoryName_;
+    QString soundFileName_;
+    std::int32_t sampleRate_ = kStartSampleRate;
+    bool filePlaying_ = false;
+    QString portProblem_;
+
+    // What the draw yielded when the current game started; the reveal shows this and not
+    // whatever a later scan has left.
+    bool answerLoaded_ = false;
+    QString answerLabel_;
+    QString answerFileName_;
+};

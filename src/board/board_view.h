@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "platform/displays/display_modes.h"
+
+// What the board tells the window to show. The board never reads anything back: every value
+// it needs of a control reaches it as an argument when the control changes.
+class BoardView {
+public:
+    enum class Led { Pcm1, Gain1, Pcm2, Gain2 };
+
+    virtual ~BoardView() = default;
+
+    // Category grid and selection boxes; k is 0 to 29.
+    virtual void setCategoryCaption(int k, const QString& caption) = 0;
+    virtual void setSelectionBoxChecked(int k, bool checked) = 0;
+
+    // File panel.
+    virtual void setFileName(const QString& name) = 0;
+    virtual void setPlayEnabled(bool enabled) = 0;
+    virtual void setStopEnabled(bool enabled) = 0;
+    // Asks the user for a wave file; nothing when the user cancels.
+    virtual std::optional<QString> chooseWaveFile() = 0;
+
+    // The two arrangements of the panels.
+    virtual void showFileView() = 0;
+    virtual void showLiveView() = 0;
+
+    // Port read-out; an empty problem clears the reason shown.
+    virtual void setPortValue(int value) = 0;
+    virtual void setPortProblem(const QString& why) = 0;
+
+    // Live panel indicators.
+    virtual void setLedLit(Led led, bool lit) = 0;
+    virtual void setFramesCaption(const QString& caption) = 0;
+
+    // The answer window, created by the first of these calls that needs it.
+    virtual void setAnswerText(const QString& text) = 0;
+    virtual void setAnswerNamesShown(bool shown) = 0;
+    virtual void setAnswerNames(const QString& category, const QString& fileName) = 0;
+    // Shows it without making it modal, in front of the main window.
+    virtual void showAnswer() = 0;
+    virtual void hideAnswer() = 0;
+    virtual void unloadAnswer() = 0;
+};
+
+// The six analysis displays and the two spinners that show their settings.
+class DisplayView {
+public:
+    enum class Display { Spectrogram, Oscope, Spectrum, SpectrogramWav, OscopeWav, SpectrumWav };
+    enum class Option { Accelerate, Embossed, DrawScale, LogAmplitude, Scroll };
+
+    virtual ~DisplayView() = default;
+
+    virtual void setSampleRate(Display display, int rate) = 0;
+    virtual void setFftLength(Display display, int length) = 0;
+    virtual void setAmplitudeScale(Display display, int scale) = 0;
+    virtual void setSensitivity(Display display, int dB) = 0;
+    virtual void setPaletteIndex(Display display, int index) = 0;
+    virtual void setUserPalette(Display display, std::span<const std::uint8_t> block) = 0;
+    virtual void setOption(Display display, Option option, bool on) = 0;
+    virtual void setSpectrumMode(Display display, SpectrumMode mode) = 0;
+    virtual void setScopeMode(Display display, ScopeMode mode) = 0;
+
+    // The spinners `fftLenSpin` and `ampScaleSpin`.
+    virtual void showFftLength(int length) = 0;
+    virtual void showAmplitudeScale(int scale) = 0;
+};

@@ -1,0 +1,218 @@
+#include "shell/window_controls.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
+
+#include "platform/analysis/palette.h"
+#include "platform/controls/led.h"
+#include "platform/controls/led_spinner.h"
+#include "platform/controls/multi_switch.h"
+#include "platform/controls/number_box.h"
+#include "platform/controls/panel.h"
+#include "platform/controls/wheel.h"
+#include "platform/displays/oscilloscope_display.h"
+#include "platform/displays/spectrogram_display.h"
+#include "platform/displays/spectrum_display.h"
+#include "shell/caption_button.h"
+
+namespace {
+
+QFont labelFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+QFont smallFont() {
+    QFont font(QStringLiteral("Small Fonts"));
+    font.setPointSizeF(6.75);
+    return font;
+}
+
+template <typename W>
+W* place(W* widget, const char* name, int x, int y, int w, int h) {
+    if (name != nullptr) widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& text, int x, int y, const QFont& font) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
+                    int h, bool on) {
+    auto* box = place(new QCheckBox(text, parent), name, x, y, w, h);
+    box->setChecked(on);
+    // A caption keeps its whole text where the font runs wider than the design's.
+    if (!text.isEmpty()) box->resize(std::max(w, box->sizeHint().width()), h);
+    return box;
+}
+
+LedSpinner* spinner(QWidget* parent, const char* name, int x, int y, int h, int minimum,
+                    int maximum, int value) {
+    auto* spin = place(new LedSpinner(parent), name, x, y, 81, h);
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    return spin;
+}
+
+void createCategoryGrid(QWidget& window, WindowControls& c) {
+    for (int k = 0; k < board::kCategoryCount; ++k) {
+        const int col = k / board::kBoxesPerColumn;
+        const int row = k % board::kBoxesPerColumn;
+        const auto i = static_cast<std::size_t>(k);
+        c.cmdS[i] = place(new CaptionButton(QStringLiteral("Call Switch1"), &window), nullptr,
+                          744 + 72 * col, 8 + 48 * row, 49, 41);
+        c.cmdS[i]->setObjectName(QStringLiteral("cmdS%1").arg(k));
+        c.chkS[i] =
+            checkBox(&window, nullptr, QString(), 792 + 72 * col, 24 + 48 * row, 17, 17, true);
+        c.chkS[i]->setObjectName(QStringLiteral("chkS%1").arg(k));
+    }
+    for (int j = 0; j < board::kClearButtonCount; ++j) {
+        const auto i = static_cast<std::size_t>(j);
+        c.clearChk[i] = place(new QPushButton(QStringLiteral("CLR"), &window), nullptr,
+                              784 + 72 * j, 440, 33, 17);
+        c.clearChk[i]->setObjectName(QStringLiteral("clearChk%1").arg(j));
+    }
+}
+
+void createPortControls(QWidget& window, WindowControls& c) {
+    c.chkParPort = checkBox(&window, "chkParPort", QStringLiteral("Check Parallel Port"), 992, 560,
+                            57, 41, false);
+    c.cmdSoundBoard = place(new QPushButton(QStringLiteral("Sound Board"), &window),
+                            "cmdSoundBoard", 824, 512, 57, 41);
+    c.cmdSoundBoard->setEnabled(false);
+}
+
+void createLivePanel(QWidget& window, WindowControls& c) {
+    c.soundBoardPanel = place(new Panel(&window), "soundBoardPanel", 0, 8, 729, 441);
+    QWidget* p = c.soundBoardPanel;
+
+    c.Spectrogram = place(new SpectrogramDisplay(p), "Spectrogram", 8, 24, 617, 241);
+    c.Oscope = place(new OscilloscopeDisplay(p), "Oscope", 8, 272, 617, 101);
+    c.Spectrum = place(new SpectrumDisplay(p), "Spectrum", 8, 376, 617, 57);
+    c.Oscope->setSampleRate(22050);
+    c.Spectrum->setSampleRate(22050);
+
+    const QColor red(255, 0, 0);
+    const QColor maroon(128, 0, 0);
+    c.pcmLed1 = place(new Led(p), "pcmLed1", 16, 8, 16, 8);
+    c.gainLed1 = place(new Led(p), "gainLed1", 120, 8, 16, 8);
+    c.pcmLed2 = place(new Led(p), "pcmLed2", 224, 8, 16, 8);
+    c.gainLed2 = place(new Led(p), "gainLed2", 328, 8, 16, 8);
+    c.pcmLed1->setColors(red, maroon);
+    c.pcmLed2->setColors(red, maroon);
+    const QFont arial = labelFont();
+    label(p, QStringLiteral("PCM overflow"), 40, 5, arial);
+    label(p, QStringLiteral("Gain overflow"), 144, 5, arial);
+    label(p, QStringLiteral("PCM overflow"), 248, 5, arial);
+    label(p, QStringLiteral("Gain overflow"), 352, 5, arial);
+    c.ckbFrames = checkBox(p, "ckbFrames", QStringLiteral("00 frames/s"), 432, 4, 89, 17, true);
+
+    const QFont font = window.font();
+    label(p, QStringLiteral("FFTlen"), 636, 8, font);
+    c.fftLenSpin = spinner(p, "fftLenSpin", 636, 24, 29, 8, 2048, 512);
+    c.ckbAccel = checkBox(p, "ckbAccel", QStringLiteral("Accelerate"), 636, 56, 73, 17, false);
+    c.ckbEmbossed = checkBox(p, "ckbEmbossed", QStringLiteral("Embossed"), 636, 75, 81, 17, false);
+    c.ckbDrawScale =
+        checkBox(p, "ckbDrawScale", QStringLiteral("DrawScale"), 636, 94, 81, 17, true);
+    c.ckbLogAmp = checkBox(p, "ckbLogAmp", QStringLiteral("LogAmplitude"), 636, 113, 85, 17, false);
+    c.ckbScroll =
+        checkBox(p, "ckbScroll", QStringLiteral("Scroll Display"), 636, 132, 85, 17, true);
+    label(p, QStringLiteral("Amp.Scale"), 636, 152, font);
+    c.ampScaleSpin = spinner(p, "ampScaleSpin", 636, 168, 28, 0, 1000, 30);
+    label(p, QStringLiteral("Sensitivy"), 636, 200, font);
+    c.sensitivitySpin = spinner(p, "sensitivitySpin", 636, 216, 28, -90, -20, -90);
+    label(p, QStringLiteral("Palette"), 636, 254, font);
+    c.paletteSwitch = place(new MultiSwitch(p), "paletteSwitch", 636, 270, 20, 101);
+    // One position per built-in palette, then the user palette.
+    std::vector<QString> names;
+    for (std::string_view name : analysis::kPaletteNames) {
+        names.push_back(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    names.push_back(QString::fromLatin1(analysis::kUserPaletteName.data(),
+                                        static_cast<qsizetype>(analysis::kUserPaletteName.size())));
+    c.paletteSwitch->setPositionCount(static_cast<int>(names.size()));
+    c.paletteSwitch->setPosition(1);
+    const QFont small = smallFont();
+    const std::array tops{270, 281, 292, 303, 315, 327, 338, 349, 361};
+    static_assert(tops.size() == analysis::kPaletteNames.size() + 1);
+    for (std::size_t i = 0; i < names.size(); ++i) label(p, names[i], 660, tops[i], small);
+    c.btnStop = place(new QPushButton(QStringLiteral("Stop"), p), "btnStop", 636, 376, 81, 25);
+    c.btnStart = place(new QPushButton(QStringLiteral("Start"), p), "btnStart", 636, 408, 81, 25);
+    c.btnStart->setDefault(true);
+}
+
+void createWavFilePanel(QWidget& window, WindowControls& c, const char* libraryRoot) {
+    c.wavFilePanel = place(new QFrame(&window), "wavFilePanel", 0, 456, 977, 441);
+    c.wavFilePanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    QWidget* p = c.wavFilePanel;
+
+    c.SpectrogramWav = place(new SpectrogramDisplay(p), "SpectrogramWav", 8, 16, 617, 241);
+    c.OscopeWav = place(new OscilloscopeDisplay(p), "OscopeWav", 8, 264, 617, 101);
+    c.SpectrumWav = place(new SpectrumDisplay(p), "SpectrumWav", 8, 368, 617, 57);
+    c.OscopeWav->setSampleRate(44100);
+    c.SpectrumWav->setSampleRate(44100);
+
+    c.cmdSelectFile =
+        place(new QPushButton(QStringLiteral("Select File"), p), "cmdSelectFile", 632, 16, 65, 25);
+    place(new QLabel(QStringLiteral("FileName"), p), nullptr, 632, 48, 57, 17);
+    c.WAVfileName = place(new QLineEdit(p), "WAVfileName", 632, 64, 73, 19);
+    c.cmdPlayFile =
+        place(new QPushButton(QStringLiteral("Play"), p), "cmdPlayFile", 632, 88, 65, 25);
+    c.cmdPlayFile->setEnabled(false);
+    c.cmdStopFile =
+        place(new QPushButton(QStringLiteral("Stop"), p), "cmdStopFile", 632, 120, 65, 25);
+    c.cmdStopFile->setEnabled(false);
+    c.chkLoop = checkBox(p, "chkLoop", QStringLiteral("Loop File"), 640, 160, 57, 25, false);
+    auto* waitLabel =
+        place(new QLabel(QStringLiteral("Answer Wait Time"), p), nullptr, 632, 192, 89, 17);
+    waitLabel->resize(std::max(89, waitLabel->sizeHint().width()), 17);
+    c.ansWait = place(new NumberBox(p), "ansWait", 648, 208, 25, 21);
+    c.ansWait->setRange(0, 10);
+    c.ansWait->setValue(5);
+    place(new QLabel(QStringLiteral("sec"), p), nullptr, 680, 208, 17, 17);
+    c.cmdMystery =
+        place(new QPushButton(QStringLiteral("Mystery"), p), "cmdMystery", 648, 240, 57, 41);
+    c.ctrlVolume = place(new Wheel(p), "ctrlVolume", 648, 288, 60, 60);
+    c.ctrlVolume->setRange(0, 32768);
+    c.ctrlVolume->setValue(16384);
+    place(new QLabel(QStringLiteral("Pelagon Folder"), p), nullptr, 632, 352, 89, 17);
+    c.pelagonFolder = place(new QLineEdit(p), "pelagonFolder", 632, 368, 97, 19);
+    c.pelagonFolder->setText(QString::fromLocal8Bit(libraryRoot));
+    c.pelagonFolder->setCursorPosition(0);
+}
+
+}  // namespace
+
+WindowControls WindowControls::create(QWidget& window, const char* libraryRoot) {
+    WindowControls c;
+    createWavFilePanel(window, c, libraryRoot);
+    createPortControls(window, c);
+    createCategoryGrid(window, c);
+    createLivePanel(window, c);
+    c.portVal = place(new NumberBox(&window), "portVal", 992, 520, 33, 21);
+    c.portVal->setValue(0);
+
+    // Front to back: portVal, the live panel, CLR buttons, selection boxes, category
+    // buttons, the port check box, "Sound Board", and the wave-file panel at the back.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{c.wavFilePanel, c.cmdSoundBoard, c.chkParPort})
+        w->raise();
+    for (QWidget* w : c.cmdS) w->raise();
+    for (QWidget* w : c.chkS) w->raise();
+    for (QWidget* w : c.clearChk) w->raise();
+    c.soundBoardPanel->raise();
+    c.portVal->raise();
+    return c;
+}

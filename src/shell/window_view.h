@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+
+#include "board/board_view.h"
+#include "shell/mystery_answer.h"
+#include "shell/window_controls.h"
+
+class FileChooser;
+class QWidget;
+
+// What the board shows, put on the window's controls and on the answer window.
+class WindowView : public BoardView, public DisplayView {
+public:
+    static constexpr QRect kFileViewLivePanel{0, 480, 889, 441};
+    static constexpr QRect kFileViewWavPanel{0, 0, 1035, 470};
+    static constexpr QRect kLiveViewLivePanel{0, 0, 889, 441};
+    static constexpr QRect kLiveViewWavPanel{0, 480, 900, 441};
+
+    WindowView(const WindowControls& controls, FileChooser& chooser);
+    ~WindowView() override;
+    WindowView(const WindowView&) = delete;
+    WindowView& operator=(const WindowView&) = delete;
+
+    void setCategoryCaption(int k, const QString& caption) override;
+    void setSelectionBoxChecked(int k, bool checked) override;
+    void setFileName(const QString& name) override;
+    void setPlayEnabled(bool enabled) override;
+    void setStopEnabled(bool enabled) override;
+    std::optional<QString> chooseWaveFile() override;
+    void showFileView() override;
+    void showLiveView() override;
+    void setPortValue(int value) override;
+    void setPortProblem(const QString& why) override;
+    void setLedLit(Led led, bool lit) override;
+    void setFramesCaption(const QString& caption) override;
+    void setAnswerText(const QString& text) override;
+    void setAnswerNamesShown(bool shown) override;
+    void setAnswerNames(const QString& category, const QString& fileName) override;
+    void showAnswer() override;
+    void hideAnswer() override;
+    void unloadAnswer() override;
+
+    void setSampleRate(Display display, int rate) override;
+    void setFftLength(Display display, int length) override;
+    void setAmplitudeScale(Display display, int scale) override;
+    void setSensitivity(Display display, int dB) override;
+    void setPaletteIndex(Display display, int index) override;
+    void setUserPalette(Display display, std::span<const std::uint8_t> block) override;
+    void setOption(Display display, Option option, bool on) override;
+    void setSpectrumMode(Display display, SpectrumMode mode) override;
+    void setScopeMode(Display display, ScopeMode mode) override;
+    void showFftLength(int length) override;
+    void showAmplitudeScale(int scale) override;
+
+    // The answer window while it exists: from the first game to shut-down.
+    MysteryAnswer* answerWindow() const { return answer_.data(); }
+
+private:
+    MysteryAnswer& answer();
+    QWidget* widget(Display display) const;
+
+    const WindowControls& c_;
+    FileChooser& chooser_;
+    QPointer<MysteryAnswer> answer_;
+};

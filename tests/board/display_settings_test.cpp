@@ -1,0 +1,248 @@
+#include <QTest>
+
+#include "platform/analysis/palette.h"
+#include "support/board_fixture.h"
+
+// The display settings column: what each control tells the six displays and two spinners.
+class DisplaySettingsTest : public QObject {
+    Q_OBJECT
+
+    using D = DisplayView::Display;
+    using O = DisplayView::Option;
+
+    static QList<int> fftLengths(const FakeView& view) {
+        return {view.at(D::Oscope).fftLength, view.at(D::Spectrogram).fftLength,
+                view.at(D::OscopeWav).fftLength, view.at(D::SpectrogramWav).fftLength};
+    }
+
+private slots:
+    void fftDownAndUpFromStartUp() {
+        BoardRig rig;
+        DisplaySettings& settings = rig.board().displaySettings();
+        settings.fftDown();
+        QCOMPARE(fftLengths(rig.view), QList<int>({256, 256, 256, 256}));
+        QCOMPARE(rig.view.fftShown, 256);
+        settings.fftUp();
+        QCOMPARE(fftLengths(rig.view), QList<int>({512, 512, 512, 512}));
+        QCOMPARE(rig.view.fftShown, 512);
+        // The spectrums keep their own length.
+        QVERIFY(rig.log.only({"view.setFftLength(2,", "view.setFftLength(5,"}).isEmpty());
+    }
+
+    // Down writes the spinner last; up writes it between the live and the file displays.
+    void fftSpinnerWrittenAtItsStep_data() {
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("down") << false
+                              << QStringList{"view.setFftLength(1,256)", "view.setFftLength(0,256)",
+                                             "view.setFftLength(4,256)", "view.setFftLength(3,256)",
+                                             "view.showFftLength(256)"};
+        QTest::newRow("up") << true
+                            << QStringList{"view.setFftLength(1,1024)", "view.setFftLength(0,1024)",
+                                           "view.showFftLength(1024)", "view.setFftLength(4,1024)",
+                                           "view.setFftLength(3,1024)"};
+    }
+
+    void fftSpinnerWrittenAtItsStep() {
+        QFETCH(bool, up);
+        BoardRig rig;
+        DisplaySettings& settings = rig.board().displaySettings();
+        up ? settings.fftUp() : settings.fftDown();
+        QTEST(rig.log.calls, "order");
+    }
+
+    // Every length the displays are given shows truly on the spinner's four digits.
+    void fftLengthStaysWithinFourDigits_data() {
+        QTest::addColumn<QString>("presses");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("up to the top")
+            << "uuuuuu" << QList<int>{1024, 2048, 4096, 8192, 8192, 8192};
+        QTest::newRow("down to the bottom")
+            << "dddddddd" << QList<int>{256, 128, 64, 32, 16, 8, 8, 8};
+        QTest::newRow("back from the top")
+            << "uuuuud" << QList<int>{1024, 2048, 4096, 8192, 8192, 4096};
+    }
+
+    void fftLengthStaysWithinFourDigits() {
+        QFETCH(QString, presses);
+        QFETCH(QList<int>, shown);
+        BoardRig rig;
+        DisplaySettings& settings = rig.board().displaySettings();
+        QList<int> seen;
+        for (QChar p : presses) {
+            p == 'u' ? settings.fftUp() : settings.fftDown();
+            seen << rig.view.fftShown;
+            QCOMPARE(fftLengths(rig.view), QList<int>(4, rig.view.fftShown));
+        }
+        QCOMPARE(seen, shown);
+    }
+
+    void amplitudeSteps_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("presses");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("down from 30") << 30 << "dddd" << QList<int>{20, 10, 9, 8};
+        QTest::newRow("up from 9") << 9 << "uuu" << QList<int>{10, 20, 30};
+        QTest::newRow("at 10 the directions differ") << 10 << "ud" << QList<int>{20, 10};
+        QTest::newRow("down at 10") << 10 << "d" << QList<int>{9};
+        QTest::newRow("floor") << 1 << "dd" << QList<int>{0, 0};
+        QTest::newRow("ceiling") << 990 << "uu" << QList<int>{1000, 1000};
+    }
+
+    void amplitudeSteps() {
+        QFETCH(int, start);
+        QFETCH(QString, presses);
+        QFETCH(QList<int>, shown);
+        BoardModel::Controls controls;
+        controls.displays.amplitudeScale = start;
+        BoardRig rig(controls);
+        DisplaySettings& settings = rig.board().displaySettings();
+        QList<int> seen;
+        for (QChar p : presses) {
+            rig.log.calls.clear();
+            p == 'u' ? settings.amplitudeUp() : settings.amplitudeDown();
+            const int v = rig.view.amplitudeShown;
+            seen << v;
+            QCOMPARE(rig.log.calls, QStringList({QString("view.setAmplitudeScale(0,%1)").arg(v),
+                                                 QString("view.setAmplitudeScale(3,%1)").arg(v),
+                                                 QString("view.showAmplitudeScale(%1)").arg(v)}));
+        }
+        QCOMPARE(seen, shown);
+    }
+
+    void sensitivityCopiedToBothSpectrograms() {
+        BoardRig rig;
+        rig.board().displaySettings().sensitivityChanged(-42);
+        QCOMPARE(rig.log.calls,
+                 QStringList({"view.setSensitivity(0,-42)", "view.setSensitivity(3,-42)"}));
+    }
+
+    void paletteSwitchSetsTheIndex() {
+        BoardRig rig;
+        DisplaySettings& settings = rig.board().displaySettings();
+        for (int p = 0; p < 8; ++p) {
+            settings.paletteChanged(p);
+            QCOMPARE(rig.view.at(D::Spectrogram).paletteIndex, p);
+            QCOMPARE(rig.view.at(D::SpectrogramWav).paletteIndex, p);
+            QVERIFY(!rig.view.at(D::Spectrogram).userPalette);
+        }
+        rig.log.calls.clear();
+        settings.paletteChanged(8);
+        // The user palette leaves the index and hands both spectrograms the user block.
+        QCOMPARE(rig.log.calls, QStringList({"view.setUserPalette(0)", "view.setUserPalette(3)"}));
+        const analysis::LogicalPaletteBlock block = analysis::userPaletteBlock();
+        for (D d : {D::Spectrogram, D::SpectrogramWav}) {
+            QCOMPARE(rig.view.at(d).paletteIndex, 7);
+            QVERIFY(rig.view.at(d).userPalette);
+            QVERIFY(std::equal(block.begin(), block.end(), rig.view.at(d).userPaletteBlock.begin(),
+                               rig.view.at(d).userPaletteBlock.end()));
+        }
+    }
+
+    void checkBoxTargets_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<Qt::CheckState>("state");
+        QTest::addColumn<bool>("expected");
+        for (const char* box : {"accel", "embossed", "drawScale", "logAmp"}) {
+            QTest::addRow("%s on", box) << box << Qt::Checked << true;
+            QTest::addRow("%s grey", box) << box << Qt::PartiallyChecked << true;
+            QTest::addRow("%s off", box) << box << Qt::Unchecked << false;
+        }
+    }
+
+    // Each box reaches exactly its own targets, in this order, and nothing else.
+    void checkBoxTargets() {
+        QFETCH(QString, box);
+        QFETCH(Qt::CheckState, state);
+        QFETCH(bool, expected);
+        BoardRig rig;
+        DisplaySettings& settings = rig.board().displaySettings();
+
+        QList<D> targets;
+        O option;
+        if (box == "accel") {
+            settings.accelerateClicked(state);
+            option = O::Accelerate;
+            targets = {D::Spectrogram, D::Oscope, D::SpectrogramWav, D::OscopeWav};
+        } else if (box == "embossed") {
+            settings.embossedClicked(state);
+            option = O::Embossed;
+            targets = {D::Spectrogram, D::SpectrogramWav};
+        } else if (box == "drawScale") {
+            settings.drawScaleClicked(state);
+            option = O::DrawScale;
+            targets = {D::Spectrogram, D::Oscope, D::SpectrogramWav, D::OscopeWav};
+        } else {
+            settings.logAmplitudeClicked(state);
+            option = O::LogAmplitude;
+            targets = {D::Spectrogram, D::SpectrogramWav};
+        }
+        QStringList expectedCalls;
+        for (D d : targets) {
+            expectedCalls
+                << QString("view.setOption(%1,%2,%3)").arg(int(d)).arg(int(option)).arg(expected);
+        }
+        QCOMPARE(rig.log.calls, expectedCalls);
+    }
+
+    void scrollDisplay_data() {
+        QTest::addColumn<Qt::CheckState>("state");
+        QTest::addColumn<bool>("scroll");
+        QTest::addColumn<int>("spectrumMode");
+        QTest::addColumn<int>("scopeMode");
+        QTest::newRow("on") << Qt::Checked << true << 5 << 3;
+        QTest::newRow("grey") << Qt::PartiallyChecked << true << 5 << 3;
+        QTest::newRow("off") << Qt::Unchecked << false << 3 << 0;
+    }
+
+    void scrollDisplay() {
+        QFETCH(Qt::CheckState, state);
+        QFETCH(bool, scroll);
+        QFETCH(int, spectrumMode);
+        QFETCH(int, scopeMode);
+        BoardRig rig;
+        rig.board().displaySettings().scrollClicked(state);
+        const QString s = QString::number(scroll);
+        const QString sp = QString::number(spectrumMode);
+        const QString sc = QString::number(scopeMode);
+        QCOMPARE(rig.log.calls,
+                 QStringList({"view.setOption(0,4," + s + ")", "view.setSpectrumMode(2," + sp + ")",
+                              "view.setOption(1,4," + s + ")", "view.setScopeMode(1," + sc + ")",
+                              "view.setOption(3,4," + s + ")", "view.setSpectrumMode(5," + sp + ")",
+                              "view.setOption(4,4," + s + ")", "view.setScopeMode(4," + sc + ")"}));
+    }
+
+    // Start-up applies the draw-scale and scroll boxes as they stand, and nothing else.
+    void startUpAppliesDrawScaleAndScrollOnly_data() {
+        QTest::addColumn<Qt::CheckState>("drawScale");
+        QTest::addColumn<Qt::CheckState>("scroll");
+        QTest::newRow("design: both on") << Qt::Checked << Qt::Checked;
+        QTest::newRow("both off") << Qt::Unchecked << Qt::Unchecked;
+    }
+
+    void startUpAppliesDrawScaleAndScrollOnly() {
+        QFETCH(Qt::CheckState, drawScale);
+        QFETCH(Qt::CheckState, scroll);
+        BoardModel::Controls controls;
+        controls.displays.drawScale = drawScale;
+        controls.displays.scroll = scroll;
+        BoardRig rig(controls);
+        rig.board().startUp();
+        const bool on = drawScale != Qt::Unchecked;
+        for (D d : {D::Spectrogram, D::Oscope, D::SpectrogramWav, D::OscopeWav}) {
+            QCOMPARE(rig.view.option(d, O::DrawScale), on);
+            QCOMPARE(rig.view.option(d, O::Scroll), scroll != Qt::Unchecked);
+            QVERIFY(!rig.view.at(d).options.count(O::Accelerate));
+        }
+        const bool scrolls = scroll != Qt::Unchecked;
+        QCOMPARE(rig.view.at(D::Spectrum).mode, scrolls ? 5 : 3);
+        QCOMPARE(rig.view.at(D::OscopeWav).mode, scrolls ? 3 : 0);
+        QCOMPARE(rig.log.only({"view.setFftLength", "view.setAmplitudeScale", "view.setSensitivity",
+                               "view.setPalette", "view.setUserPalette", "view.showFftLength",
+                               "view.showAmplitudeScale"}),
+                 QStringList());
+    }
+};
+
+QTEST_MAIN(DisplaySettingsTest)
+#include "display_settings_test.moc"

@@ -1,0 +1,147 @@
+#include <sndfile.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "board/board_model.h"
+#include "integration/monitor_recorder.h"
+#include "platform/audio/audio_engine.h"
+#include "shell/sound_board_window.h"
+#include "support/fake_port.h"
+#include "support/scripted_random.h"
+
+// The whole board on the real sound server: a category click must be heard at the sink's
+// monitor, and a live capture must see it.
+namespace {
+
+template <typename T = QWidget>
+T* find(const QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no control named %s", name);
+    return found;
+}
+
+QPushButton* button(const QObject& window, const char* name) {
+    return find<QPushButton>(window, name);
+}
+
+void writeTone(const QString& path, int rate, double seconds, double hz) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    QVERIFY(file != nullptr);
+    std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * i / rate));
+    sf_write_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+}
+
+}  // namespace
+
+class BoardOnSoundServerTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir library_;
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the private sound server (scripts/sound-server start)");
+        QVERIFY(library_.isValid());
+        QDir(library_.path()).mkdir("Switch_1");
+        QFile(library_.path() + "/Switch_1/Tones.txt").open(QIODevice::WriteOnly);
+        writeTone(library_.path() + "/Switch_1/tone.wav", 44100, 1.0, 1000);
+    }
+
+    void categoryClickIsHeardAndCaptured() {
+        AudioEngine engine;
+        FakePort port;
+        ScriptedRandom random;
+        SoundBoardWindow w(SoundBoardWindow::componentsOf(engine, port, random));
+        w.setLibraryRoot(library_.path() + "/");
+        QCOMPARE(button(w, "cmdS0")->text(), QString("Tones"));
+
+        QElapsedTimer clock;
+        clock.start();
+        MonitorRecorder tap(clock);
+        QVERIFY(tap.start());
+        QTRY_VERIFY_WITH_TIMEOUT(tap.size() > MonitorRecorder::kRate / 10, 5000);
+
+        // Capture beside the playback: the input is the sink's monitor.
+        button(w, "btnStart")->click();
+        QVERIFY(w.board().busy());
+        find<QTimer>(w, "Timer")->stop();  // the test reads out the frames itself, once
+        engine.connector().resetFrameCount();
+
+        QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
+        button(w, "cmdS0")->click();
+        QCOMPARE(w.board().sampleRate(), 44100);
+        QVERIFY(button(w, "cmdStopFile")->isEnabled());
+        QVERIFY(ended.wait(10000));
+        QVERIFY(button(w, "cmdPlayFile")->isEnabled());
+        QVERIFY(!button(w, "cmdStopFile")->isEnabled());
+
+        // One second of 1 kHz, heard whole: 100 blocks of 10 ms.
+        QTRY_VERIFY_WITH_TIMEOUT(findSound(tap.loudBlocks(0.1f)).loud >= 90, 3000);
+        const SoundSpan span = findSound(tap.loudBlocks(0.1f));
+        QVERIFY2(span.length() <= 120, qPrintable(QString::number(span.length())));
+        const auto block = static_cast<std::size_t>(MonitorRecorder::kBlock);
+        const double hz =
+            zeroCrossingHz(tap.samples(), block * static_cast<std::size_t>(span.first),
+                           block * static_cast<std::size_t>(span.last + 1), MonitorRecorder::kRate);
+        QVERIFY2(std::abs(hz - 1000) < 20, qPrintable(QString::number(hz)));
+
+        // About 43 frames of 512 samples a second at 22050; the capture has run for a while.
+        const int frames = engine.connector().frameCount();
+        QVERIFY2(frames > 30, qPrintable(QString::number(frames)));
+        w.board().framesTick();
+        QVERIFY(find<QCheckBox>(w, "ckbFrames")->text().endsWith(" frames/s"));
+        QVERIFY(find<QCheckBox>(w, "ckbFrames")->text() != "00 frames/s");
+        button(w, "btnStop")->click();
+        QVERIFY(w.close());
+    }
+
+    // A click while a sound plays stops it and starts the next one at once: the end of the
+    // stopped sound must not hand the buttons back while the new one plays.
+    void aClickDuringASoundKeepsTheNewSoundsButtons() {
+        AudioEngine engine;
+        FakePort port;
+        ScriptedRandom random;
+        SoundBoardWindow w(SoundBoardWindow::componentsOf(engine, port, random));
+        w.setLibraryRoot(library_.path() + "/");
+        QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
+
+        button(w, "cmdS0")->click();
+        // The first sound is being heard.
+        QTRY_VERIFY_WITH_TIMEOUT(engine.fileConnector().frameCount() > 4, 5000);
+        button(w, "cmdS0")->click();
+        QVERIFY(!ended.wait(500));  // the stopped sound's end was dropped
+        QVERIFY(button(w, "cmdStopFile")->isEnabled());
+        QVERIFY(!button(w, "cmdPlayFile")->isEnabled());
+        QVERIFY(w.board().busy());
+
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(button(w, "cmdPlayFile")->isEnabled());
+        QVERIFY(!w.board().busy());
+        QVERIFY(w.close());
+    }
+};
+
+QTEST_MAIN(BoardOnSoundServerTest)
+#include "board_on_sound_server_test.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+#include "board/board_model.h"
+#include "support/fake_audio.h"
+#include "support/fake_port.h"
+#include "support/fake_view.h"
+#include "support/scripted_random.h"
+
+// The board model with every device faked, a fake view, and a real library root in a
+// temporary folder; all thirty selection boxes start checked, the port check box off. The
+// doubles share one log. Start-up is not run: each test starts from the created state.
+class BoardRig {
+public:
+    BoardRig();
+    explicit BoardRig(const BoardModel::Controls& controls);
+
+    BoardModel& board() { return *model_; }
+    // One of the model's timers, by its window name.
+    QTimer& timer(const char* name) const;
+    bool anyMysteryTimerActive() const;
+    // Runs the remaining steps of a game in the order the timers would fire them.
+    void runMysteryToEnd();
+
+    QString root() const { return dir.path() + QLatin1Char('/'); }
+    QString folder(int switchNumber) const;
+    QString soundPath(int switchNumber, const QString& sound) const;
+    // Creates Switch_n with an optional label file and the given sound files; returns the
+    // folder's path as the board forms it.
+    QString addCategory(int switchNumber, const QString& label, const QStringList& sounds);
+    static void touch(const QString& path);
+
+    QTemporaryDir dir;
+    CallLog log;
+    FakeWaveFile wavFile{log};
+    FakeVolumeStage volumeStage;
+    FakeWaveOutput wavOut{log};
+    FakeWaveInput WaveIn{log};
+    FakeFrameConnector Connector;
+    FakePort port;
+    ScriptedRandom random{&log};
+    FakeView view{log};
+
+private:
+    std::unique_ptr<BoardModel> model_;
+};

@@ -1,0 +1,204 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "board/board_constants.h"
+#include "board/board_view.h"
+#include "support/call_log.h"
+
+// The window as the board sees it: logs each thing it is told ("view.setStopEnabled(1)") and
+// keeps what it would show, starting from the window's design values.
+class FakeView : public BoardView, public DisplayView {
+public:
+    struct Shown {
+        int sampleRate = 0;
+        int fftLength = 512;
+        int amplitudeScale = 30;
+        int sensitivity = -90;
+        int paletteIndex = 1;
+        bool userPalette = false;
+        std::vector<std::uint8_t> userPaletteBlock;
+        std::map<Option, bool> options;
+        int mode = -1;  // the spectrum or scope mode value; -1 until one is set
+    };
+
+    explicit FakeView(CallLog& log) : log_(log) { selectionBoxes.fill(true); }
+
+    // BoardView
+    void setCategoryCaption(int k, const QString& caption) override {
+        log_.add(QStringLiteral("view.setCategoryCaption(%1,%2)").arg(k).arg(caption));
+        captions[static_cast<std::size_t>(k)] = caption;
+    }
+    void setSelectionBoxChecked(int k, bool checked) override {
+        log_.add(QStringLiteral("view.setSelectionBoxChecked(%1,%2)").arg(k).arg(checked));
+        selectionBoxes[static_cast<std::size_t>(k)] = checked;
+    }
+    void setFileName(const QString& name) override {
+        log_.add(QStringLiteral("view.setFileName(%1)").arg(name));
+        fileName = name;
+    }
+    void setPlayEnabled(bool enabled) override {
+        log_.add(QStringLiteral("view.setPlayEnabled(%1)").arg(enabled));
+        playEnabled = enabled;
+    }
+    void setStopEnabled(bool enabled) override {
+        log_.add(QStringLiteral("view.setStopEnabled(%1)").arg(enabled));
+        stopEnabled = enabled;
+    }
+    std::optional<QString> chooseWaveFile() override {
+        log_.add(QStringLiteral("view.chooseWaveFile"));
+        return chosenFile;
+    }
+    void showFileView() override {
+        log_.add(QStringLiteral("view.showFileView"));
+        liveView = false;
+    }
+    void showLiveView() override {
+        log_.add(QStringLiteral("view.showLiveView"));
+        liveView = true;
+    }
+    void setPortValue(int value) override {
+        log_.add(QStringLiteral("view.setPortValue(%1)").arg(value));
+        portValue = value;
+    }
+    void setPortProblem(const QString& why) override {
+        log_.add(QStringLiteral("view.setPortProblem(%1)").arg(why));
+        portProblem = why;
+    }
+    void setLedLit(Led led, bool lit) override {
+        log_.add(QStringLiteral("view.setLedLit(%1,%2)").arg(int(led)).arg(lit));
+        leds[static_cast<std::size_t>(led)] = lit;
+    }
+    void setFramesCaption(const QString& caption) override {
+        log_.add(QStringLiteral("view.setFramesCaption(%1)").arg(caption));
+        framesCaption = caption;
+    }
+    void setAnswerText(const QString& text) override {
+        log_.add(QStringLiteral("view.setAnswerText(%1)").arg(text));
+        loadAnswer();
+        answerText = text;
+    }
+    void setAnswerNamesShown(bool shown) override {
+        log_.add(QStringLiteral("view.setAnswerNamesShown(%1)").arg(shown));
+        loadAnswer();
+        answerNamesShown = shown;
+    }
+    void setAnswerNames(const QString& category, const QString& file) override {
+        log_.add(QStringLiteral("view.setAnswerNames(%1,%2)").arg(category, file));
+        loadAnswer();
+        answerCategory = category;
+        answerFileName = file;
+    }
+    void showAnswer() override {
+        log_.add(QStringLiteral("view.showAnswer"));
+        loadAnswer();
+        answerVisible = true;
+    }
+    void hideAnswer() override {
+        log_.add(QStringLiteral("view.hideAnswer"));
+        answerVisible = false;
+    }
+    void unloadAnswer() override {
+        log_.add(QStringLiteral("view.unloadAnswer"));
+        answerLoaded = false;
+        answerVisible = false;
+        ++answerUnloads;
+    }
+
+    // DisplayView
+    void setSampleRate(Display d, int rate) override {
+        log_.add(QStringLiteral("view.setSampleRate(%1,%2)").arg(int(d)).arg(rate));
+        at(d).sampleRate = rate;
+    }
+    void setFftLength(Display d, int length) override {
+        log_.add(QStringLiteral("view.setFftLength(%1,%2)").arg(int(d)).arg(length));
+        at(d).fftLength = length;
+    }
+    void setAmplitudeScale(Display d, int scale) override {
+        log_.add(QStringLiteral("view.setAmplitudeScale(%1,%2)").arg(int(d)).arg(scale));
+        at(d).amplitudeScale = scale;
+    }
+    void setSensitivity(Display d, int dB) override {
+        log_.add(QStringLiteral("view.setSensitivity(%1,%2)").arg(int(d)).arg(dB));
+        at(d).sensitivity = dB;
+    }
+    void setPaletteIndex(Display d, int index) override {
+        log_.add(QStringLiteral("view.setPaletteIndex(%1,%2)").arg(int(d)).arg(index));
+        at(d).paletteIndex = index;
+        at(d).userPalette = false;
+    }
+    void setUserPalette(Display d, std::span<const std::uint8_t> block) override {
+        log_.add(QStringLiteral("view.setUserPalette(%1)").arg(int(d)));
+        at(d).userPalette = true;
+        at(d).userPaletteBlock.assign(block.begin(), block.end());
+    }
+    void setOption(Display d, Option option, bool on) override {
+        log_.add(QStringLiteral("view.setOption(%1,%2,%3)").arg(int(d)).arg(int(option)).arg(on));
+        at(d).options[option] = on;
+    }
+    void setSpectrumMode(Display d, SpectrumMode mode) override {
+        log_.add(QStringLiteral("view.setSpectrumMode(%1,%2)").arg(int(d)).arg(int(mode)));
+        at(d).mode = int(mode);
+    }
+    void setScopeMode(Display d, ScopeMode mode) override {
+        log_.add(QStringLiteral("view.setScopeMode(%1,%2)").arg(int(d)).arg(int(mode)));
+        at(d).mode = int(mode);
+    }
+    void showFftLength(int length) override {
+        log_.add(QStringLiteral("view.showFftLength(%1)").arg(length));
+        fftShown = length;
+    }
+    void showAmplitudeScale(int scale) override {
+        log_.add(QStringLiteral("view.showAmplitudeScale(%1)").arg(scale));
+        amplitudeShown = scale;
+    }
+
+    Shown& at(Display d) { return displays[static_cast<std::size_t>(d)]; }
+    const Shown& at(Display d) const { return displays[static_cast<std::size_t>(d)]; }
+    bool option(Display d, Option o) const {
+        const auto it = at(d).options.find(o);
+        return it != at(d).options.end() && it->second;
+    }
+    // The user closes the answer window: it only hides.
+    void closeAnswer() { answerVisible = false; }
+
+    std::array<QString, board::kCategoryCount> captions;
+    std::array<bool, board::kCategoryCount> selectionBoxes{};
+    QString fileName;
+    bool playEnabled = false;
+    bool stopEnabled = false;
+    std::optional<QString> chosenFile;  // what the next chooseWaveFile answers
+    bool liveView = false;
+    int portValue = 0;
+    QString portProblem;
+    std::array<bool, 4> leds{};
+    QString framesCaption = QStringLiteral("00 frames/s");
+    bool answerLoaded = false;
+    bool answerVisible = false;
+    bool answerNamesShown = true;
+    int answerLoads = 0;
+    int answerUnloads = 0;
+    QString answerText;
+    QString answerCategory;
+    QString answerFileName;
+    std::array<Shown, 6> displays{};
+    int fftShown = 512;
+    int amplitudeShown = 30;
+
+private:
+    void loadAnswer() {
+        if (answerLoaded) return;
+        answerLoaded = true;
+        ++answerLoads;
+        answerNamesShown = true;  // a new window shows every field
+        answerCategory.clear();
+        answerFileName.clear();
+    }
+
+    CallLog& log_;
+};
