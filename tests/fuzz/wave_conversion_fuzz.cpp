@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (got < want) break;
     }
 
-    // Resuming at a frame, as playback from a paused position does.
+    // Playback starts at the file's set position, which need not be its first frame.
     const std::int64_t frames = reader->frames();
     check(!reader->seek(-1), "no seek before the first frame");
     if (frames < INT64_MAX) check(!reader->seek(frames + 1), "no seek past the last frame");
