@@ -10,7 +10,10 @@ float gainForLevel(int level) {
 }
 
 void applyGainAndClip(float* samples, std::size_t count, float gain) {
-    for (std::size_t i = 0; i < count; ++i) samples[i] = std::clamp(samples[i] * gain, -1.0f, 1.0f);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = samples[i] * gain;
+        samples[i] = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+    }
 }
 
 int sinkChannelsFor(int fileChannels) {

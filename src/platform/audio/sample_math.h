@@ -18,6 +18,7 @@ inline constexpr int kMaxLevel = 32768;
 float gainForLevel(int level);
 
 // Multiplies by gain and clips to [-1, 1]: gain above unity saturates, never wraps around.
+// NaN, which a float file may hold or an infinity times zero gain makes, becomes silence.
 void applyGainAndClip(float* samples, std::size_t count, float gain);
 
 // How many channels the sink gets for a file: mono stays mono, everything else is stereo.

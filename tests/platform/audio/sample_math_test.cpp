@@ -1,5 +1,6 @@
 #include <QTest>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,8 @@ private slots:
     void gainLaw_data();
     void gainLaw();
     void gainAboveUnityClipsWithoutWrapping();
+    void gainStageOnNonFiniteSamples_data();
+    void gainStageOnNonFiniteSamples();
     void channelMixing_data();
     void channelMixing();
     void mixKeepsFullScaleInRange();
@@ -54,6 +57,35 @@ void SampleMathTest::gainAboveUnityClipsWithoutWrapping() {
     audio::convertToSink(s.data(), 2, QAudioFormat::Int16, reinterpret_cast<char*>(out.data()));
     QCOMPARE(out[0], std::int16_t{32767});
     QCOMPARE(out[1], std::int16_t{-32767});
+}
+
+// A float file can hold any bit pattern; what leaves the gain stage is always a sample the sinks
+// and the analyses can take.
+void SampleMathTest::gainStageOnNonFiniteSamples_data() {
+    QTest::addColumn<float>("sample");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<float>("expected");
+    QTest::addColumn<int>("uint8Sink");
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    QTest::newRow("NaN is silence") << nan << kUnityLevel << 0.0f << 128;
+    QTest::newRow("NaN at double gain is silence") << nan << kMaxLevel << 0.0f << 128;
+    QTest::newRow("infinity at zero gain is silence") << inf << 0 << 0.0f << 128;
+    QTest::newRow("infinity clips at the top") << inf << kUnityLevel << 1.0f << 255;
+    QTest::newRow("minus infinity clips at the bottom") << -inf << kUnityLevel << -1.0f << 1;
+    QTest::newRow("largest float doubled clips") << 3.0e38f << kMaxLevel << 1.0f << 255;
+}
+
+void SampleMathTest::gainStageOnNonFiniteSamples() {
+    QFETCH(float, sample);
+    QFETCH(int, level);
+    QFETCH(float, expected);
+    QFETCH(int, uint8Sink);
+    applyGainAndClip(&sample, 1, gainForLevel(level));
+    QCOMPARE(sample, expected);
+    char out = 0;
+    audio::convertToSink(&sample, 1, QAudioFormat::UInt8, &out);
+    QCOMPARE(int(static_cast<std::uint8_t>(out)), uint8Sink);
 }
 
 // A full-scale signal on one input channel at a time: where does it land?
