@@ -251,20 +251,18 @@ private slots:
         QCOMPARE(reader.lowestHeld(), 1);
         ::close(writer);
 
-        QVERIFY(reader.waitUntil([&] { return !reader.problem().isEmpty(); }, kWait));
-        QCOMPARE(reader.problem(), QStringLiteral("Input device %1 unplugged").arg(path));
-        QCOMPARE(reader.lowestHeld(), 0);
-
+        // Unplugged and tried again at once: the console keeps what was said in between.
         QVERIFY(reader.waitUntil([&] { return reader.opens() == 2; }, kWait));
+        QCOMPARE(reader.lowestHeld(), 0);
         QVERIFY(reader.problem().isEmpty());
+        QCOMPARE(console.lines(),
+                 (QStringList{QStringLiteral("Input device %1 unplugged").arg(path),
+                              QStringLiteral("Input device %1 connected").arg(path)}));
         writer = ::open(local.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         QVERIFY(writer >= 0);
         QVERIFY(writeAll(writer, key(BTN_THUMB, 1)));
         QVERIFY(reader.waitUntil([&] { return reader.recordsRead() == 4; }, kWait));
         QCOMPARE(reader.lowestHeld(), 2);
-        QCOMPARE(console.lines(),
-                 (QStringList{QStringLiteral("Input device %1 unplugged").arg(path),
-                              QStringLiteral("Input device %1 connected").arg(path)}));
         ::close(writer);
     }
 
@@ -331,6 +329,7 @@ private slots:
     }
     void endingTheReaderEndsItsThread() {
         QFETCH(bool, missing);
+        const ConsoleLines console;
         const int descriptorsBefore = openDescriptors();
         {
             Stream box;
