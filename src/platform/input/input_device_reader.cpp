@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 #include <array>
@@ -120,7 +121,7 @@ int InputDeviceReader::millisecondsUntilRetry() const {
 void InputDeviceReader::open() {
     lastAttempt_ = options_.now();
     ++attemptsSoFar_;
-    const QByteArray path = path_.toLocal8Bit();
+    const QByteArray path = QFile::encodeName(path_);
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;

@@ -29,7 +29,7 @@ struct input_event;
 //
 // Anything that delivers the kernel's `struct input_event` records can stand in for a device:
 // a FIFO at the path (reopened like a device), or an already-open pipe or socket descriptor.
-class InputDeviceReader : public SwitchSource {
+class InputDeviceReader final : public SwitchSource {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 

@@ -120,6 +120,8 @@ private slots:
         QTest::newRow("key by Qt name")
             << QByteArray("[keys]\nKey_Space=16\n") << "Space" << 16 << "";
         QTest::newRow("key in lower case") << QByteArray("[keys]\nw=2\n") << "W" << 2 << "";
+        QTest::newRow("a comment after the value")
+            << QByteArray("[keys]\nF2=4 ; the help key\n") << "F2" << 4 << "";
         QTest::newRow("spaces around") << QByteArray("[keys]\nA = 7 \n") << "A" << 7 << "";
         QTest::newRow("unknown key") << QByteArray("[keys]\nNope=3\n") << "Nope" << 0
                                      << "[keys] Nope=3: unknown name \"Nope\", entry skipped";
