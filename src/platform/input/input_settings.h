@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSettings>
+#include <QStringList>
+
+#include "switch_map.h"
+
+// The trigger keys and input devices of a station, from its settings file (INI):
+//
+//   [keys]      ; keys of the board's window, by Qt key name, each = a switch number 1-16
+//   1=1         ; when the group is there it is the whole map; without it the default
+//   Q=11        ; map holds: 1-9 and 0 for switches 1-10, Q W E R 11-14, M 15, L 16
+//   F1=1
+//
+//   [input]     ; input devices read whether or not the window has the focus
+//   device=/dev/input/by-id/usb-Vendor_Box-event-joystick   ; several: comma-separated
+//   grab=true   ; the default: the box's presses reach no other program
+//
+//   [buttons]   ; the devices' buttons and keys, by kernel name or number, each = a switch
+//   BTN_TRIGGER=1   ; when the group is there it is the whole map; without it joystick
+//   BTN_THUMB=2     ; and gamepad buttons 1-16 are switches 1-16, and the keys KEY_1..KEY_0,
+//   KEY_A=3         ; KEY_Q KEY_W KEY_E KEY_R KEY_M KEY_L as in the keys' default map
+//   0x12f=16
+//
+// An entry that cannot be read (an unknown name, a switch number outside 1-16) is skipped and
+// reported in one line; the rest of its group still counts.
+struct InputSettings {
+    SwitchMap keys = SwitchMap::defaultKeys();
+    SwitchMap buttons = SwitchMap::defaultDeviceCodes();
+    QStringList devices;
+    bool grab = true;
+    QStringList problems;
+};
+
+InputSettings readInputSettings(QSettings& settings);

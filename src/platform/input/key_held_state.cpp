@@ -1,0 +1,25 @@
+#include "key_held_state.h"
+
+#include <utility>
+
+KeyHeldState::KeyHeldState(SwitchMap map) : map_(std::move(map)) {}
+
+bool KeyHeldState::keyPressed(int key, bool autoRepeat) {
+    const int number = map_.switchFor(key);
+    if (number != 0 && !autoRepeat) held_.press(key, number);
+    return number != 0;
+}
+
+bool KeyHeldState::keyReleased(int key, bool autoRepeat) {
+    const int number = map_.switchFor(key);
+    if (number != 0 && !autoRepeat) held_.release(key);
+    return number != 0;
+}
+
+void KeyHeldState::focusLost() {
+    held_.releaseAll();
+}
+
+QString KeyHeldState::name() const {
+    return QStringLiteral("keys");
+}

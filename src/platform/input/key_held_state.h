@@ -1,0 +1,27 @@
+#pragma once
+
+#include "held_switches.h"
+#include "switch_map.h"
+#include "switch_source.h"
+
+// The switches held by keys of the board's window. The window feeds it its key presses and
+// releases (never those typed into a text box) and tells it when it loses the focus, since
+// a key let go in another window is never reported here.
+class KeyHeldState : public SwitchSource {
+public:
+    explicit KeyHeldState(SwitchMap map = SwitchMap::defaultKeys());
+
+    // `key` is a `Qt::Key`. True when the key stands for a switch, so the window may take the
+    // event as its own. Autorepeat changes nothing: the key was held already.
+    bool keyPressed(int key, bool autoRepeat);
+    bool keyReleased(int key, bool autoRepeat);
+    void focusLost();
+
+    int lowestHeld() const override { return held_.lowest(); }
+    QString name() const override;
+    QString problem() const override { return {}; }
+
+private:
+    SwitchMap map_;
+    HeldSwitches held_;
+};
