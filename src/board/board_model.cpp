@@ -64,6 +64,11 @@ QTimer& BoardModel::makeTimer(const char* name, int interval) {
     return *timer;
 }
 
+std::int32_t BoardModel::captureRate() const {
+    const bool cardRate = sampleRate_ >= kLowestCaptureRate && sampleRate_ <= kHighestCaptureRate;
+    return cardRate ? sampleRate_ : kStartSampleRate;
+}
+
 int BoardModel::halfWaitMs(int seconds) {
     const std::int64_t ms = static_cast<std::int64_t>(seconds) * 1000 / 2;
     return static_cast<int>(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<int>::max()));
@@ -315,7 +320,7 @@ void BoardModel::answerWaitChanged(int seconds) {
 
 void BoardModel::liveStart() {
     view_.showLiveView();
-    devices_.WaveIn.setSampleRate(sampleRate_);
+    devices_.WaveIn.setSampleRate(captureRate());
     devices_.WaveIn.start();
     busy_ = true;
 }

@@ -63,6 +63,9 @@ public:
     static constexpr int kHideDelayMs = 3000;
     static constexpr int kTimedLiveMs = 5000;
     static constexpr int kStartSampleRate = 22050;
+    // The rates a sound card can be asked to capture at.
+    static constexpr int kLowestCaptureRate = 8000;
+    static constexpr int kHighestCaptureRate = 192000;
 
     BoardModel(Devices devices, BoardView& view, DisplayView& displays, Controls controls,
                QObject* parent = nullptr);
@@ -131,6 +134,9 @@ public:
     const QString& soundFileName() const { return soundFileName_; }
     // The rate of the next live capture: that of the last file whose playback started.
     std::int32_t sampleRate() const { return sampleRate_; }
+    // The rate a live capture opens at: sampleRate where a sound card can take it, else the
+    // start rate, so a file of 1 Hz or 768 kHz never leaves the live view at an absurd rate.
+    std::int32_t captureRate() const;
     const QString& libraryRoot() const { return root_; }
 
     // The interval of the first two mystery timers for an answer wait of `seconds`: half the

@@ -20,6 +20,14 @@ private slots:
         QTest::addColumn<int>("sampleRate");
         QTest::newRow("before any file") << 0 << 22050;
         QTest::newRow("after a 44100 file, stopped at once") << 44100 << 44100;
+        // A rate no sound card takes leaves the capture at the start rate; the file's own
+        // rate is still what the next capture would follow once a card could take it.
+        QTest::newRow("lowest card rate") << 8000 << 8000;
+        QTest::newRow("highest card rate") << 192000 << 192000;
+        QTest::newRow("a 1 Hz file") << 1 << 22050;
+        QTest::newRow("just below the cards") << 7999 << 22050;
+        QTest::newRow("just above the cards") << 192001 << 22050;
+        QTest::newRow("a 768 kHz file") << 768000 << 22050;
     }
 
     void startRunsAtTheLastFileRate() {
