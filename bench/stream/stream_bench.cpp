@@ -12,8 +12,10 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "integration/monitor_recorder.h"
 #include "platform/audio/audio_engine.h"
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
     const int stallMs = argc > 2 ? std::atoi(argv[2]) : 200;  // 0: a control run without stalls
     // "file": only the recorder in its own process, so nothing but the engine runs in here.
     const bool fileOnly = argc > 3 && std::strcmp(argv[3], "file") == 0;
+    // Busy threads at ordinary priority beside the playback: a machine loaded by other work.
+    const int hogs = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
     QTemporaryDir dir;
     const QString path = dir.filePath("steady.wav");
     if (!writeSine(path, 22050, 1000.0, seconds)) return 1;
@@ -86,6 +90,13 @@ int main(int argc, char** argv) {
         ++stalls;
         QThread::msleep(static_cast<unsigned long>(stallMs));
     });
+    std::atomic<bool> hogging{true};
+    std::vector<std::thread> hogThreads;
+    for (int i = 0; i < hogs; ++i)
+        hogThreads.emplace_back([&hogging] {
+            volatile std::uint64_t spin = 0;
+            while (hogging.load(std::memory_order_relaxed)) spin = spin + 1;
+        });
     QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
     const std::size_t fileFrom = fileRec.size();
     const std::size_t loopFrom = loopRec.size();
@@ -94,6 +105,8 @@ int main(int argc, char** argv) {
     blocker.start(1000);
     ended.wait(static_cast<int>(seconds * 1000) + 10000);
     blocker.stop();
+    hogging = false;
+    for (std::thread& t : hogThreads) t.join();
     // A third of a second more, so the last sound has arrived in both recordings.
     const std::size_t fileTail = fileRec.size() + MonitorRecorder::kRate / 3;
     const std::size_t loopTail = loopRec.size() + MonitorRecorder::kRate / 3;
@@ -106,7 +119,8 @@ int main(int argc, char** argv) {
     if (ended.count() != 1) std::printf("  no end of playback arrived\n");
     const StreamReport byFile = analyse(fileRec.load(), fileFrom);
     const StreamReport byLoop = analyse(loopRec.samples(), loopFrom);
-    std::printf("stream: %.1f s file, UI blocked %d ms x %d\n", seconds, stallMs, stalls);
+    std::printf("stream: %.1f s file, UI blocked %d ms x %d, %d busy threads beside\n", seconds,
+                stallMs, stalls, hogs);
     print("parec into a file (own process)", byFile, seconds);
     if (!fileOnly) print("parec read on the UI thread    ", byLoop, seconds);
     const bool ok = byFile.span.first >= 0 && byFile.span.gaps == 0;

@@ -33,8 +33,8 @@ constexpr std::int64_t kChunkFrames = 4096;
 // end inside a block, as they do when the sink has little room.
 constexpr std::array<std::int64_t, 5> kChunkSchedule = {kChunkFrames, 1, 333, kChunkFrames - 1, 64};
 constexpr std::array<int, 4> kLevels = {audio::kUnityLevel, 0, audio::kMaxLevel, 5000};
-constexpr std::array<QAudioFormat::SampleFormat, 4> kSinkFormats = {
-    QAudioFormat::Float, QAudioFormat::Int16, QAudioFormat::Int32, QAudioFormat::UInt8};
+constexpr std::array<audio::SampleFormat, 4> kSinkFormats = {
+    audio::SampleFormat::Float, audio::SampleFormat::Int16, audio::SampleFormat::Int32, audio::SampleFormat::UInt8};
 
 [[noreturn]] void broken(const char* what) {
     std::fprintf(stderr, "contract broken: %s\n", what);
@@ -65,7 +65,7 @@ void convert(const float* in, std::int64_t got, const audio::ChannelMix& mix, in
     audio::mixToMono(b.mix.data(), mix.outChannels(), frames, b.mono.data());
     for (std::size_t i = 0; i < frames; ++i)
         check(b.mono[i] >= -1.0f && b.mono[i] <= 1.0f, "mono tap sample in [-1, 1]");
-    for (QAudioFormat::SampleFormat format : kSinkFormats) {
+    for (audio::SampleFormat format : kSinkFormats) {
         const std::size_t bytes =
             audio::convertToSink(b.mix.data(), samples, format, b.sink.data());
         check(bytes == samples * static_cast<std::size_t>(audio::bytesPerSample(format)),

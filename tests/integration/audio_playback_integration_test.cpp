@@ -1,18 +1,22 @@
+#include <sndfile.h>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
-#include <sndfile.h>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "integration/monitor_recorder.h"
 #include "platform/audio/audio_engine.h"
 #include "support/wave_fixtures.h"
 
 // Playback and capture through the real sound server, heard at the default sink's monitor.
+
+// A command takes effect within this many 10 ms blocks of the recording made when it was given:
+// the sink's own latency and the recorder's, far less than what the server holds of the file.
+constexpr int kPromptBlocks = 8;
 class AudioPlaybackIntegrationTest : public QObject {
     Q_OBJECT
 private slots:
@@ -26,6 +30,10 @@ private slots:
     void rapidCallsSettleOnTheLastOne_data();
     void rapidCallsSettleOnTheLastOne();
     void volumeScalesTheSound();
+    void volumeTurnIsHeardAtOnce();
+    void lastPlaybackPlayedSaysWhetherSoundWentOut_data();
+    void lastPlaybackPlayedSaysWhetherSoundWentOut();
+    void manyChannelFilePlaysWithinTheUsualBuffers();
     void captureCountsFramesAndFeedsTheTone();
     void unplayableFilesEndAtOnce_data();
     void unplayableFilesEndAtOnce();
@@ -147,10 +155,18 @@ void AudioPlaybackIntegrationTest::stopCutsTheSound() {
     engine_->wavOut().start();
     QTRY_VERIFY_WITH_TIMEOUT(findSound(recorder_->loudBlocks(), fromBlock).length() >= 30, 5000);
     const qint64 stoppedMs = clock_.elapsed();
+    const std::size_t stoppedAt = recorder_->size();
     engine_->wavOut().stop();
     QVERIFY(ended.wait(2000));
+    QVERIFY(engine_->wavOut().lastPlaybackPlayed());
     QVERIFY(recordFor(500));
     const auto span = findSound(recorder_->loudBlocks(), fromBlock);
+    // Silent within the sink's own latency and the recorder's, not after the quarter second the
+    // server holds of the file: Stop drops it.
+    const auto tail =
+        findSound(recorder_->loudBlocks(), static_cast<int>(stoppedAt / MonitorRecorder::kBlock));
+    QVERIFY2(tail.length() <= kPromptBlocks,
+             qPrintable(QString("%1 blocks heard after Stop").arg(tail.length())));
     // Heard no longer than it had played when stopped, plus the way through a loaded server;
     // the file itself would go on for 500 blocks.
     const auto playedBlocks = static_cast<int>((stoppedMs - startedMs) / 10);
@@ -293,6 +309,109 @@ void AudioPlaybackIntegrationTest::volumeScalesTheSound() {
     QVERIFY2(std::abs(peaks[2] - 0.8f) < 0.03f, qPrintable(QString::number(peaks[2])));
 }
 
+void AudioPlaybackIntegrationTest::volumeTurnIsHeardAtOnce() {
+    const QString path = dir_.filePath("turn.wav");
+    QVERIFY(writeSine(path, 44100, 1000.0, 3.0, 0.4));
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+    engine_->wavFile().setFileName(path);
+    const int fromBlock = static_cast<int>(recorder_->size() / MonitorRecorder::kBlock);
+    engine_->wavOut().start();
+    QTRY_VERIFY_WITH_TIMEOUT(findSound(recorder_->loudBlocks(), fromBlock).length() >= 30, 5000);
+    const std::size_t turnedAt = recorder_->size();
+    engine_->volumeStage().setLevel(4096);
+    QVERIFY(recordFor(400));
+    engine_->wavOut().stop();
+    QVERIFY(ended.wait(2000));
+    const auto peakOf = [&](std::size_t from, std::size_t to) {
+        float peak = 0.0f;
+        for (std::size_t i = from; i < to; ++i)
+            peak = std::max(peak, std::abs(recorder_->samples()[i]));
+        return peak;
+    };
+    const std::size_t block = MonitorRecorder::kBlock;
+    const float before = peakOf(turnedAt - 20 * block, turnedAt - 5 * block);
+    const float after =
+        peakOf(turnedAt + kPromptBlocks * block, turnedAt + (kPromptBlocks + 25) * block);
+    QVERIFY2(std::abs(before - 0.4f) < 0.03f, qPrintable(QString::number(before)));
+    QVERIFY2(
+        std::abs(after - 0.1f) < 0.02f,
+        qPrintable(
+            QString("%1 of full scale %2 ms after the turn").arg(after).arg(kPromptBlocks * 10)));
+}
+
+void AudioPlaybackIntegrationTest::lastPlaybackPlayedSaysWhetherSoundWentOut_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("played");
+    QTest::newRow("played to its end") << "tone" << true;
+    QTest::newRow("stopped while sounding") << "stopped" << true;
+    QTest::newRow("a rate the server refuses") << "768 kHz" << false;
+    QTest::newRow("no samples") << "empty" << false;
+    QTest::newRow("position past the end") << "past" << false;
+}
+
+// What a looping board asks before it starts the same file again.
+void AudioPlaybackIntegrationTest::lastPlaybackPlayedSaysWhetherSoundWentOut() {
+    QFETCH(QString, kind);
+    QFETCH(bool, played);
+    const QString path = dir_.filePath("played.wav");
+    const int rate = kind == "768 kHz" ? 768000 : 44100;
+    if (kind == "empty") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(wavHeaderWithoutSamples());
+    } else {
+        QVERIFY(writeSine(path, rate, 1000.0, kind == "stopped" ? 2.0 : 0.2));
+    }
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+    engine_->wavFile().setFileName(path);
+    if (kind == "past") engine_->wavFile().setPosition(10 * rate);
+    // Three rounds, as a loop would go; each answers alike.
+    for (int round = 0; round < 3; ++round) {
+        const int fromBlock = static_cast<int>(recorder_->size() / MonitorRecorder::kBlock);
+        engine_->wavOut().start();
+        if (kind == "stopped") {
+            QTRY_VERIFY_WITH_TIMEOUT(findSound(recorder_->loudBlocks(), fromBlock).loud >= 5, 5000);
+            engine_->wavOut().stop();
+        }
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(engine_->wavOut().lastPlaybackPlayed(), played);
+        engine_->wavFile().setPosition(kind == "past" ? 10 * rate : 0);
+    }
+    QCOMPARE(ended.count(), 3);
+}
+
+void AudioPlaybackIntegrationTest::manyChannelFilePlaysWithinTheUsualBuffers() {
+    const std::size_t usual = engine_->bufferBytes();
+    const QString path = dir_.filePath("channels.wav");
+    {
+        constexpr int kChannels = 1024;
+        constexpr int kRate = 8000;
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = kChannels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+        QVERIFY(f != nullptr);
+        std::vector<float> frame(kChannels);
+        for (int i = 0; i < kRate / 2; ++i) {
+            std::fill(frame.begin(), frame.end(),
+                      0.5f * static_cast<float>(std::sin(2.0 * M_PI * 500.0 * i / kRate)));
+            sf_writef_float(f, frame.data(), 1);
+        }
+        sf_close(f);
+    }
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+    engine_->wavFile().setFileName(path);
+    const int fromBlock = static_cast<int>(recorder_->size() / MonitorRecorder::kBlock);
+    engine_->wavOut().start();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(engine_->wavOut().lastPlaybackPlayed());
+    QVERIFY(recordFor(300));
+    const auto span = findSound(recorder_->loudBlocks(), fromBlock);
+    QVERIFY2(span.loud >= 45, qPrintable(QString("heard %1 blocks of 50").arg(span.loud)));
+    QCOMPARE(engine_->bufferBytes(), usual);
+}
+
 void AudioPlaybackIntegrationTest::captureCountsFramesAndFeedsTheTone() {
     const QString path = dir_.filePath("capture.wav");
     QVERIFY(writeSine(path, 44100, 1000.0, 2.0));
@@ -391,9 +510,10 @@ void AudioPlaybackIntegrationTest::fileTapWaitsUntilTheSoundIsHeard() {
     QVERIFY2(onset >= 0, "nothing was heard");
     QVERIFY2(releasedMs >= 0, "the feed never handed on the tone");
     const qint64 heardMs = recorder_->arrivalMs(static_cast<std::size_t>(onset));
-    QVERIFY2(releasedMs >= heardMs - 40,
-             qPrintable(QString("handed on %1 ms before it reached the monitor")
-                            .arg(heardMs - releasedMs)));
+    QVERIFY2(
+        releasedMs >= heardMs - 40,
+        qPrintable(
+            QString("handed on %1 ms before it reached the monitor").arg(heardMs - releasedMs)));
 }
 
 #include "audio_playback_integration_test.moc"

@@ -56,7 +56,10 @@ public:
     void open() override { log_.add(QStringLiteral("wavOut.open")); }
     void start() override { log_.add(QStringLiteral("wavOut.start")); }
     void stop() override { log_.add(QStringLiteral("wavOut.stop")); }
+    bool lastPlaybackPlayed() const override { return played; }
     void end() { emit playbackEnded(); }
+
+    bool played = true;  // what lastPlaybackPlayed answers
 
 private:
     CallLog& log_;

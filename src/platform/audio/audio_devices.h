@@ -39,6 +39,9 @@ public:
     // playbackEnded follows at once.
     virtual void start() = 0;
     virtual void stop() = 0;
+    // Whether the playback that raised the last playbackEnded handed at least one frame to the
+    // sound server; false when its start failed or it had nothing to play.
+    virtual bool lastPlaybackPlayed() const = 0;
 
 signals:
     // The file ran out (after its last sample was heard), or playback was stopped.

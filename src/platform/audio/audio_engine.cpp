@@ -1,10 +1,9 @@
 #include "audio_engine.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
-
 #include "audio_components.h"
 #include "audio_worker.h"
+#include "console_notes.h"
+#include "stream_taps.h"
 
 namespace {
 // About three seconds at 44100: enough for a display pump that misses a few ticks.
@@ -17,27 +16,18 @@ AudioEngine::AudioEngine()
       fileConnector_(std::make_unique<EngineConnector>(kFrameSize)),
       liveConnector_(std::make_unique<EngineConnector>(kFrameSize)),
       volume_(std::make_unique<EngineVolumeStage>()),
-      file_(std::make_unique<EngineWaveFile>()) {
-    // The media backend is brought up here, on the UI thread that outlives the audio thread,
-    // so the first start does not pay for connecting to the sound server.
-    (void)QMediaDevices::defaultAudioOutput();
+      notes_(std::make_unique<ConsoleNotes>()),
+      file_(std::make_unique<EngineWaveFile>(notes_.get())) {
+    // Connecting starts here, so the first start does not wait for it.
     worker_ = std::make_unique<AudioWorker>(*volume_, *fileFeed_, *fileConnector_, *liveFeed_,
-                                            *liveConnector_);
-    thread_.setObjectName(QStringLiteral("audio"));
-    worker_->moveToThread(&thread_);
+                                            *liveConnector_, *notes_);
     output_ = std::make_unique<EngineWaveOutput>(*file_, *worker_, *fileConnector_);
     input_ = std::make_unique<EngineWaveInput>(*worker_, *liveConnector_);
-    thread_.start(QThread::TimeCriticalPriority);
-    // Qt's priority levels do not reach real-time scheduling on Linux; the worker asks itself.
-    QMetaObject::invokeMethod(
-        worker_.get(), [w = worker_.get()] { w->raiseThreadPriority(); }, Qt::QueuedConnection);
+    volume_->onChange([w = worker_.get()] { w->applyVolume(); });
 }
 
 AudioEngine::~AudioEngine() {
-    QMetaObject::invokeMethod(
-        worker_.get(), [w = worker_.get()] { w->shutdown(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
+    volume_->onChange(nullptr);
     // Queued notifications still addressed to the UI-side objects die with them.
     input_.reset();
     output_.reset();
@@ -67,4 +57,10 @@ SampleFeed& AudioEngine::fileFeed() {
 }
 SampleFeed& AudioEngine::liveFeed() {
     return *liveFeed_;
+}
+bool AudioEngine::isConnected() const {
+    return worker_->isConnected();
+}
+std::size_t AudioEngine::bufferBytes() const {
+    return worker_->bufferBytes();
 }

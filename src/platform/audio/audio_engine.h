@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QThread>
+#include <cstddef>
 #include <memory>
 
 #include "audio_devices.h"
 #include "sample_feed.h"
 
 class AudioWorker;
+class ConsoleNotes;
 class EngineConnector;
 class EngineVolumeStage;
 class EngineWaveFile;
@@ -16,8 +17,8 @@ class RingSampleFeed;
 
 // The sound components of the window: the file chain (wave file, volume stage, output device,
 // file connector and its display feed) and the live chain (input device, live connector and
-// its display feed). Construct and use it on the UI thread; the devices run on an audio thread
-// that the engine owns and stops when it is destroyed.
+// its display feed). Construct and use it on the UI thread; the streams run on the sound
+// server's client thread that the engine owns and stops when it is destroyed.
 class AudioEngine {
 public:
     // Samples per frame of both connectors: 512, about 43 frames a second at 22050.
@@ -37,14 +38,19 @@ public:
     SampleFeed& fileFeed();
     SampleFeed& liveFeed();
 
+    // Whether the engine is connected to the sound server now.
+    bool isConnected() const;
+    // Bytes held by the engine's sample buffers; the same after any file.
+    std::size_t bufferBytes() const;
+
 private:
     std::unique_ptr<RingSampleFeed> fileFeed_;
     std::unique_ptr<RingSampleFeed> liveFeed_;
     std::unique_ptr<EngineConnector> fileConnector_;
     std::unique_ptr<EngineConnector> liveConnector_;
     std::unique_ptr<EngineVolumeStage> volume_;
+    std::unique_ptr<ConsoleNotes> notes_;
     std::unique_ptr<EngineWaveFile> file_;
-    QThread thread_;
     std::unique_ptr<AudioWorker> worker_;
     std::unique_ptr<EngineWaveOutput> output_;
     std::unique_ptr<EngineWaveInput> input_;

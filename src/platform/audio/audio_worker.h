@@ -1,111 +1,168 @@
 #pragma once
 
-#include <QAudioFormat>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "console_notes.h"
 #include "sample_math.h"
+#include "stream_taps.h"
 #include "wave_reader.h"
 
-class QAudioSink;
-class QAudioSource;
-class QIODevice;
-class QTimer;
-class RingSampleFeed;
-class EngineConnector;
-class EngineVolumeStage;
+struct pa_context;
+struct pa_mainloop_api;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
 
-// Owns the audio devices; lives on the engine's audio thread and is driven only by queued
-// invocations. Playback pushes from a short timer on this thread into the sink, keeping its
-// buffer full; capture drains the source whenever it has data.
+// The streams on the sound server. A libpulse threaded mainloop, started with the worker, runs
+// the server's callbacks on a thread of its own (at real-time priority where allowed), so a
+// slow paint or a folder scan on the UI thread never starves the server.
 //
-// The sound server's sink and source run the event loop from inside their destructors, so
-// deleting one in the middle of a handler would let the next queued call (a new start, a second
-// stop) run inside it and find the worker half torn down. A device is therefore first detached
-// from the worker's state, then stopped and deleted later from the event loop, when no handler
-// is running.
+// Every public function is called on the UI thread and holds the mainloop's lock only for the
+// moment it changes the streams. The callbacks on the mainloop thread move samples, update the
+// feeds and connectors, set flags and wake the UI thread through an event descriptor; they
+// allocate nothing of their own, never log and never wait. Everything that builds or tears down
+// (contexts, streams, readers) and everything said on the console happens in the UI-thread calls,
+// service() among them.
 class AudioWorker : public QObject {
     Q_OBJECT
 public:
-    // What the sink is asked to hold (the server grants a little over half of it). The whole of
-    // it is filled from the file at once, so a start sounds as soon as with a short buffer; the
-    // depth is what carries the sound through a loaded machine that leaves this thread or the
-    // server unscheduled for a hundred milliseconds and more (measured: 80 ms gapped then).
-    static constexpr int kSinkBufferMs = 250;
-    static constexpr int kPumpMs = 5;
-    static constexpr int kCaptureBufferMs = 40;
+    // What the server holds of a playing file: ample for a loaded machine, since volume and Stop
+    // act on the server's side and are heard within the sink's own latency whatever the depth.
+    static constexpr int kBufferMs = 250;
+    // The server asks for more in steps this large. It keeps the sink's own latency at
+    // kBufferMs - 2 * kRequestMs, which bounds how soon a volume change is heard.
+    static constexpr int kRequestMs = 110;
+    // Capture is delivered in fragments of this length.
+    static constexpr int kCaptureFragmentMs = 10;
+    // How often the file tap follows the play position.
+    static constexpr int kTapTickUs = 2000;
+    // Samples of the file read at a time; a file of many channels reads fewer frames at a time,
+    // so no buffer grows with the channel count.
+    static constexpr std::int64_t kChunkSamples = 16384;
     static constexpr std::int64_t kChunkFrames = 4096;
+    // Reconnection attempts, starting at the first and doubling up to the last.
+    static constexpr int kFirstRetryMs = 100;
+    static constexpr int kLastRetryMs = 3200;
 
     AudioWorker(EngineVolumeStage& volume, RingSampleFeed& fileFeed, EngineConnector& fileConnector,
-                RingSampleFeed& liveFeed, EngineConnector& liveConnector);
+                RingSampleFeed& liveFeed, EngineConnector& liveConnector, ConsoleNotes& notes,
+                QObject* parent = nullptr);
     ~AudioWorker() override;
+    AudioWorker(const AudioWorker&) = delete;
+    AudioWorker& operator=(const AudioWorker&) = delete;
 
-    // All of these run on the audio thread.
-    // Asks for real-time round-robin scheduling, as the sound server has it, so that a busy
-    // machine cannot leave the sink unfed; where the system refuses, the thread stays as it is.
-    void raiseThreadPriority();
-    void play(std::uint64_t generation, std::shared_ptr<WaveReader> reader);
-    void stopPlayback(std::uint64_t generation);
+    // Plays `reader` as playback `generation`, replacing any other; ended follows.
+    void play(std::uint64_t generation, std::unique_ptr<WaveReader> reader);
+    // Stops playback `generation` (or an earlier one still playing); whether it had handed a
+    // frame to the server. No ended follows for it.
+    bool stopPlayback(std::uint64_t generation);
+    void applyVolume();
     void startCapture(int rate);
     void stopCapture();
-    void shutdown();
+
+    bool isConnected() const;
+    // Bytes held by the sample buffers of the file and capture paths.
+    std::size_t bufferBytes() const;
+
+    // Takes what the mainloop thread has flagged: ends, failures, a connection made or lost.
+    void service();
 
 signals:
-    // Playback `generation` has been heard to its end, or could not start.
-    void ended(quint64 generation);
+    // Playback `generation` has been heard to its end, or could not start or go on; `played`
+    // says whether it handed at least one frame to the server.
+    void ended(quint64 generation, bool played);
 
 private:
-    void pump();
-    void finishPlayback(bool notify);
-    void teardownSink();
-    void releaseDevice(QObject* device);
+    enum class Play : std::uint8_t { Idle, Waiting, Streaming, Draining, Finished, Failed };
+    enum class Flag : std::uint8_t { Connected, ContextFailed, RecordFailed, Count };
+
+    static void onContextState(pa_context* context, void* self);
+    static void onPlayState(pa_stream* stream, void* self);
+    static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
+    static void onDrained(pa_stream* stream, int success, void* self);
+    static void onRead(pa_stream* stream, std::size_t bytes, void* self);
+    static void onRecordState(pa_stream* stream, void* self);
+    static void onTapTick(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                          void* self);
+    static void onEndTime(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                          void* self);
+
+    // Mainloop lock held.
+    void applyVolumeLocked();
+    void connectContext();
+    void dropContext();
+    bool contextReady() const;
+    void openPlayStream();
+    void closePlayStream();
+    void fill(std::size_t bytes);
+    void followPlayPosition();
+    void releaseHeard(std::int64_t heard);
+    void finishPlayback(Play how);
+    void arm(pa_time_event* event, std::int64_t usec);
+    void openRecordStream();
+    void closeRecordStream();
     void readCapture();
-    std::int64_t bufferedFrames() const;
-    std::int64_t estimateHeard(std::int64_t played);
-    std::int64_t lineAt(std::int64_t ns, std::int64_t rate) const;
+    void wake();
+    void flag(Flag f) { flags_[static_cast<std::size_t>(f)] = true; }
+    bool take(Flag f) { return std::exchange(flags_[static_cast<std::size_t>(f)], false); }
+    void raisePriority();
+
+    void retry();
 
     EngineVolumeStage& volume_;
     RingSampleFeed& fileFeed_;
     EngineConnector& fileConnector_;
     RingSampleFeed& liveFeed_;
     EngineConnector& liveConnector_;
+    ConsoleNotes& notes_;
 
-    QTimer* pumpTimer_;
-    QAudioSink* sink_ = nullptr;
-    QIODevice* sinkIo_ = nullptr;
-    QAudioFormat sinkFormat_;
-    std::shared_ptr<WaveReader> reader_;
+    pa_threaded_mainloop* mainloop_ = nullptr;
+    pa_mainloop_api* api_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_time_event* tapTimer_ = nullptr;
+    pa_time_event* endTimer_ = nullptr;
+    int wakeFd_ = -1;
+    std::unique_ptr<QSocketNotifier> wakeNotifier_;
+    QTimer retryTimer_;
+    int retryMs_ = kFirstRetryMs;
+    bool contextWasReady_ = false;  // the current context reached the server
+    bool serverDown_ = false;       // a failure was said and no connection made since
+    bool priorityAsked_ = false;
+    int priorityError_ = 0;
+    int contextError_ = 0;
+    std::array<bool, static_cast<std::size_t>(Flag::Count)> flags_{};
+
+    // Playback: the mainloop lock guards all of it.
+    Play play_ = Play::Idle;
+    pa_stream* playStream_ = nullptr;
+    std::unique_ptr<WaveReader> reader_;
     std::optional<audio::ChannelMix> mix_;
     std::uint64_t generation_ = 0;
-    bool shutDown_ = false;  // no device is opened any more
-    bool playing_ = false;
+    int rate_ = 0;
+    int outChannels_ = 1;
+    int streamLevel_ = 0;  // the level the stream was opened with
+    int playError_ = 0;
     bool readerDone_ = false;
-    std::int64_t written_ = 0;   // frames handed to the sink in this playback
+    std::int64_t chunkFrames_ = kChunkFrames;
+    std::int64_t written_ = 0;   // frames handed to the server in this playback
     std::int64_t heard_ = 0;     // frames released to the file tap in this playback
-    std::int64_t padded_ = 0;    // frames of silence written behind the file's end
     std::uint64_t tapBase_ = 0;  // ring index of this playback's first sample
-    QElapsedTimer drainClock_;
-    // The play position between the sink's coarse steps: frames heard at a time on playClock_.
-    QElapsedTimer playClock_;
-    std::int64_t lastPlayed_ = 0;  // the sink's position when last seen to move
-    std::int64_t lastStep_ = 0;    // frames it moved by then
-    std::int64_t lineFrames_ = 0;
-    std::int64_t lineNs_ = 0;
-    bool lineValid_ = false;
     std::vector<float> fileBuffer_;
     std::vector<float> mixBuffer_;
     std::vector<float> monoBuffer_;
-    std::vector<char> sinkBytes_;
-    std::size_t pendingOffset_ = 0;  // bytes of sinkBytes_ the sink has not taken yet
-    std::size_t pendingEnd_ = 0;
 
-    QAudioSource* source_ = nullptr;
-    QIODevice* sourceIo_ = nullptr;
+    // Capture.
+    bool captureWanted_ = false;
+    int captureRate_ = 0;
+    int recordError_ = 0;
+    pa_stream* recordStream_ = nullptr;
     std::vector<std::int16_t> captureSamples_;
     std::vector<float> captureFloats_;
 };

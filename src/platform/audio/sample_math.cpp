@@ -99,29 +99,28 @@ void ChannelMix::apply(const float* in, float* out, std::size_t frames) const {
     }
 }
 
-int bytesPerSample(QAudioFormat::SampleFormat format) {
+int bytesPerSample(SampleFormat format) {
     switch (format) {
-        case QAudioFormat::UInt8:
+        case SampleFormat::UInt8:
             return 1;
-        case QAudioFormat::Int16:
+        case SampleFormat::Int16:
             return 2;
-        case QAudioFormat::Int32:
-        case QAudioFormat::Float:
+        case SampleFormat::Int32:
+        case SampleFormat::Float:
             return 4;
         default:
             return 0;
     }
 }
 
-std::size_t convertToSink(const float* in, std::size_t count, QAudioFormat::SampleFormat format,
-                          char* out) {
+std::size_t convertToSink(const float* in, std::size_t count, SampleFormat format, char* out) {
     switch (format) {
-        case QAudioFormat::Float: {
+        case SampleFormat::Float: {
             auto* dst = reinterpret_cast<float*>(out);
             std::copy(in, in + count, dst);
             return count * sizeof(float);
         }
-        case QAudioFormat::Int16: {
+        case SampleFormat::Int16: {
             auto* dst = reinterpret_cast<std::int16_t*>(out);
             for (std::size_t i = 0; i < count; ++i) {
                 const float v = std::clamp(in[i], -1.0f, 1.0f) * 32767.0f;
@@ -129,7 +128,7 @@ std::size_t convertToSink(const float* in, std::size_t count, QAudioFormat::Samp
             }
             return count * sizeof(std::int16_t);
         }
-        case QAudioFormat::Int32: {
+        case SampleFormat::Int32: {
             auto* dst = reinterpret_cast<std::int32_t*>(out);
             for (std::size_t i = 0; i < count; ++i) {
                 const double v = static_cast<double>(std::clamp(in[i], -1.0f, 1.0f)) * 2147483647.0;
@@ -137,7 +136,7 @@ std::size_t convertToSink(const float* in, std::size_t count, QAudioFormat::Samp
             }
             return count * sizeof(std::int32_t);
         }
-        case QAudioFormat::UInt8: {
+        case SampleFormat::UInt8: {
             auto* dst = reinterpret_cast<std::uint8_t*>(out);
             for (std::size_t i = 0; i < count; ++i) {
                 const float v = std::clamp(in[i], -1.0f, 1.0f) * 127.0f + 128.0f;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAudioFormat>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,6 +7,9 @@
 // Sample arithmetic of the audio path: gain law, channel mapping, sink format conversion.
 // All of it works on caller-provided buffers and never allocates, except building a mix matrix.
 namespace audio {
+
+// Sample formats a converted block can take.
+enum class SampleFormat { UInt8, Int16, Int32, Float };
 
 // Volume stage level of unity gain; the stage starts there.
 inline constexpr int kUnityLevel = 16384;
@@ -47,9 +49,8 @@ private:
 };
 
 // Writes `count` samples in [-1, 1] to `out` in the sink's sample format; returns bytes written.
-std::size_t convertToSink(const float* in, std::size_t count, QAudioFormat::SampleFormat format,
-                          char* out);
-int bytesPerSample(QAudioFormat::SampleFormat format);
+std::size_t convertToSink(const float* in, std::size_t count, SampleFormat format, char* out);
+int bytesPerSample(SampleFormat format);
 
 // Mono average of interleaved frames.
 void mixToMono(const float* in, int channels, std::size_t frames, float* out);

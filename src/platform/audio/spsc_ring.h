@@ -39,6 +39,24 @@ public:
     }
     void releaseAll() { release(write_.load(std::memory_order_relaxed)); }
 
+    // Producer: as release, after `touch(T* first, std::size_t count)` has been called on the
+    // samples about to become visible (in at most two contiguous runs). The consumer cannot see
+    // them yet, so they may still be changed, e.g. by the gain in force when they are heard.
+    template <typename Touch>
+    void releaseWith(std::uint64_t upTo, Touch&& touch) {
+        const std::uint64_t w = write_.load(std::memory_order_relaxed);
+        const std::uint64_t v = visible_.load(std::memory_order_relaxed);
+        upTo = std::clamp(upTo, v, w);
+        for (std::uint64_t at = v; at < upTo;) {
+            const std::size_t offset = static_cast<std::size_t>(at & mask_);
+            const std::size_t run =
+                std::min(static_cast<std::size_t>(upTo - at), buffer_.size() - offset);
+            touch(buffer_.data() + offset, run);
+            at += run;
+        }
+        visible_.store(upTo, std::memory_order_release);
+    }
+
     // Producer: drops written samples that were never released (e.g. queued but never heard).
     void discardUnreleased() {
         write_.store(visible_.load(std::memory_order_relaxed), std::memory_order_relaxed);

@@ -1,12 +1,13 @@
 #include "wave_reader.h"
 
+#include "platform/files/file_names.h"
+
 #include <sndfile.h>
-#include <QFile>
 
 std::unique_ptr<WaveReader> WaveReader::open(const QString& path) {
     if (path.isEmpty()) return nullptr;
     SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    SNDFILE* file = sf_open(encodeFileName(path).constData(), SFM_READ, &info);
     if (!file) return nullptr;
     if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
         sf_close(file);

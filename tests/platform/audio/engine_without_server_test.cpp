@@ -19,6 +19,7 @@ private slots:
     void captureCallsReturn();
     void startingComponentValues();
     void destroyedWhilePlaying();
+    void failuresAreSaidOncePerCause();
 
 private:
     QString writeTone(const QString& name);
@@ -73,6 +74,7 @@ void EngineWithoutServerTest::startsOfEveryKindEnd() {
     QCOMPARE(ended.count(), 0);  // the end arrives as a notification, never inside start
     QVERIFY(ended.wait(5000));
     QCOMPARE(ended.count(), 1);
+    QVERIFY(!engine.wavOut().lastPlaybackPlayed());
 }
 
 void EngineWithoutServerTest::stopThenStartDeliversOnlyTheNewEnd() {
@@ -134,6 +136,42 @@ void EngineWithoutServerTest::destroyedWhilePlaying() {
     engine->waveIn().start();
     engine.reset();  // must quit the audio thread cleanly with calls still queued
     QVERIFY(!engine);
+}
+
+namespace {
+QStringList* said = nullptr;
+void collect(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (said) said->append(message);
+}
+}  // namespace
+
+// A looping board starts the same broken file many times a second: the console hears of each
+// cause once, not once per attempt.
+void EngineWithoutServerTest::failuresAreSaidOncePerCause() {
+    AudioEngine engine;
+    const QString tone = writeTone("tone.wav");
+    QFile corrupt(dir_.filePath("corrupt.wav"));
+    QVERIFY(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("RIFF\x10\0\0\0WAVEfmt garbage", 24);
+    corrupt.close();
+    QStringList lines;
+    said = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
+    for (int i = 0; i < 10; ++i) {
+        engine.wavFile().setFileName(corrupt.fileName());
+        engine.wavOut().start();
+        QVERIFY(ended.wait(5000));
+        engine.wavFile().setFileName(tone);
+        engine.wavOut().start();
+        QVERIFY(ended.wait(5000));
+        QVERIFY(!engine.wavOut().lastPlaybackPlayed());
+    }
+    qInstallMessageHandler(previous);
+    said = nullptr;
+    QCOMPARE(lines.filter("not a readable sound file").size(), 1);
+    QCOMPARE(lines.filter("no sound server").size(), 1);
+    QVERIFY2(lines.size() <= 3, qPrintable(lines.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(EngineWithoutServerTest)

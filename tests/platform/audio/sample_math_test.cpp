@@ -54,7 +54,7 @@ void SampleMathTest::gainAboveUnityClipsWithoutWrapping() {
     QCOMPARE(s[4], -1.0f);
     // The 16-bit sink format of a clipped sample stays at the top, never wraps to negative.
     std::array<std::int16_t, 2> out{};
-    audio::convertToSink(s.data(), 2, QAudioFormat::Int16, reinterpret_cast<char*>(out.data()));
+    audio::convertToSink(s.data(), 2, SampleFormat::Int16, reinterpret_cast<char*>(out.data()));
     QCOMPARE(out[0], std::int16_t{32767});
     QCOMPARE(out[1], std::int16_t{-32767});
 }
@@ -84,7 +84,7 @@ void SampleMathTest::gainStageOnNonFiniteSamples() {
     applyGainAndClip(&sample, 1, gainForLevel(level));
     QCOMPARE(sample, expected);
     char out = 0;
-    audio::convertToSink(&sample, 1, QAudioFormat::UInt8, &out);
+    audio::convertToSink(&sample, 1, SampleFormat::UInt8, &out);
     QCOMPARE(int(static_cast<std::uint8_t>(out)), uint8Sink);
 }
 
@@ -151,35 +151,35 @@ void SampleMathTest::sinkFormats_data() {
     QTest::addColumn<int>("format");
     QTest::addColumn<float>("sample");
     QTest::addColumn<qint64>("expected");
-    QTest::newRow("int16 zero") << int(QAudioFormat::Int16) << 0.0f << qint64{0};
-    QTest::newRow("int16 half") << int(QAudioFormat::Int16) << 0.5f << qint64{16384};
-    QTest::newRow("int16 top") << int(QAudioFormat::Int16) << 1.0f << qint64{32767};
-    QTest::newRow("int16 over the top") << int(QAudioFormat::Int16) << 1.7f << qint64{32767};
-    QTest::newRow("int16 bottom") << int(QAudioFormat::Int16) << -1.0f << qint64{-32767};
-    QTest::newRow("int32 top") << int(QAudioFormat::Int32) << 1.0f << qint64{2147483647};
+    QTest::newRow("int16 zero") << int(SampleFormat::Int16) << 0.0f << qint64{0};
+    QTest::newRow("int16 half") << int(SampleFormat::Int16) << 0.5f << qint64{16384};
+    QTest::newRow("int16 top") << int(SampleFormat::Int16) << 1.0f << qint64{32767};
+    QTest::newRow("int16 over the top") << int(SampleFormat::Int16) << 1.7f << qint64{32767};
+    QTest::newRow("int16 bottom") << int(SampleFormat::Int16) << -1.0f << qint64{-32767};
+    QTest::newRow("int32 top") << int(SampleFormat::Int32) << 1.0f << qint64{2147483647};
     QTest::newRow("int32 negative half")
-        << int(QAudioFormat::Int32) << -0.5f << qint64{-1073741824};
-    QTest::newRow("uint8 zero is mid") << int(QAudioFormat::UInt8) << 0.0f << qint64{128};
-    QTest::newRow("uint8 top") << int(QAudioFormat::UInt8) << 1.0f << qint64{255};
-    QTest::newRow("uint8 bottom") << int(QAudioFormat::UInt8) << -1.0f << qint64{1};
+        << int(SampleFormat::Int32) << -0.5f << qint64{-1073741824};
+    QTest::newRow("uint8 zero is mid") << int(SampleFormat::UInt8) << 0.0f << qint64{128};
+    QTest::newRow("uint8 top") << int(SampleFormat::UInt8) << 1.0f << qint64{255};
+    QTest::newRow("uint8 bottom") << int(SampleFormat::UInt8) << -1.0f << qint64{1};
 }
 
 void SampleMathTest::sinkFormats() {
     QFETCH(int, format);
     QFETCH(float, sample);
     QFETCH(qint64, expected);
-    const auto f = static_cast<QAudioFormat::SampleFormat>(format);
+    const auto f = static_cast<SampleFormat>(format);
     std::array<char, 8> out{};
     QCOMPARE(audio::convertToSink(&sample, 1, f, out.data()), std::size_t(bytesPerSample(f)));
     qint64 got = 0;
     switch (f) {
-        case QAudioFormat::Int16: {
+        case SampleFormat::Int16: {
             std::int16_t v;
             std::memcpy(&v, out.data(), 2);
             got = v;
             break;
         }
-        case QAudioFormat::Int32: {
+        case SampleFormat::Int32: {
             std::int32_t v;
             std::memcpy(&v, out.data(), 4);
             got = v;

@@ -13,10 +13,38 @@ private slots:
     void readsOnlyReleasedSamplesInOrder();
     void writeStopsWhenFull();
     void discardDropsUnreleasedTail();
+    void releaseWithTouchesOnlyWhatBecomesVisible();
     void staleBacklogIsSkipped();
     void wrapsAroundAcrossManyCycles();
     void producerAndConsumerOnTwoThreads();
 };
+
+// The file tap applies the gain in force when samples are heard, across the ring's wrap.
+void SpscRingTest::releaseWithTouchesOnlyWhatBecomesVisible() {
+    SpscRing<float> ring(8);
+    const float in[6] = {1, 2, 3, 4, 5, 6};
+    float out[8] = {};
+    QCOMPARE(ring.write(in, 6), std::size_t{6});
+    ring.release(5);
+    QCOMPARE(ring.read(out, 8), std::size_t{5});
+    QCOMPARE(ring.write(in, 6), std::size_t{6});  // indices 6..11 wrap past the end
+    int runs = 0;
+    const auto doubleThem = [&runs](float* s, std::size_t n) {
+        ++runs;
+        for (std::size_t i = 0; i < n; ++i) s[i] *= 2.0f;
+    };
+    ring.releaseWith(10, doubleThem);
+    QCOMPARE(runs, 2);
+    QCOMPARE(ring.read(out, 8), std::size_t{5});
+    const float expected[5] = {12, 2, 4, 6, 8};
+    for (int i = 0; i < 5; ++i) QCOMPARE(out[i], expected[i]);
+    ring.releaseWith(100, doubleThem);  // clamped to what was written
+    QCOMPARE(ring.read(out, 8), std::size_t{2});
+    QCOMPARE(out[0], 10.0f);
+    QCOMPARE(out[1], 12.0f);
+    ring.releaseWith(100, doubleThem);  // nothing new: nothing touched
+    QCOMPARE(runs, 3);
+}
 
 void SpscRingTest::roundsCapacityUpToPowerOfTwo() {
     QCOMPARE(SpscRing<float>(1000).capacity(), std::size_t{1024});

@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio_components.h"
 #include "platform/audio/wave_reader.h"
+#include "platform/files/folder_listing.h"
 #include "support/wave_fixtures.h"
 
 namespace {
@@ -16,12 +17,18 @@ float ramp(int frame, int channel) {
     return 0.8f * std::sin(0.05f * static_cast<float>(frame) + static_cast<float>(channel));
 }
 
+bool writeWaveAt(const QByteArray& nativePath, int format, int channels, int rate, int frames);
+
 bool writeWave(const QString& path, int format, int channels, int rate, int frames) {
+    return writeWaveAt(QFile::encodeName(path), format, channels, rate, frames);
+}
+
+bool writeWaveAt(const QByteArray& nativePath, int format, int channels, int rate, int frames) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | format;
-    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    SNDFILE* f = sf_open(nativePath.constData(), SFM_WRITE, &info);
     if (!f) return false;
     std::vector<float> data(static_cast<std::size_t>(frames * channels));
     for (int i = 0; i < frames; ++i)
@@ -44,6 +51,7 @@ private slots:
     void rateBeforeAnyFileAndAfterUnloading();
     void positionSetsWherePlaybackBegins();
     void truncatedDataPlaysWhatIsThere();
+    void aNameInAnotherEncodingPlays();
 
 private:
     QTemporaryDir dir_;
@@ -191,6 +199,22 @@ void WaveFileTest::truncatedDataPlaysWhatIsThere() {
     QVERIFY(reader);
     std::vector<float> buf(30000);
     QCOMPARE(reader->read(buf.data(), 30000), std::int64_t{1000});
+}
+
+// A curator's file named in Latin-1 (not UTF-8) is listed under a name that loads and plays it.
+void WaveFileTest::aNameInAnotherEncodingPlays() {
+    QTemporaryDir folder;
+    const QByteArray native = QFile::encodeName(folder.path()) + "/Baleine \xe0 bosse.wav";
+    QVERIFY(writeWaveAt(native, SF_FORMAT_PCM_16, 1, 22050, 300));
+    const auto listing = listFolder(folder.path());
+    QVERIFY(listing.has_value());
+    QCOMPARE(listing->files.size(), std::size_t{1});
+    const QString path = folder.path() + QLatin1Char('/') + listing->files.front();
+    EngineWaveFile file;
+    file.setFileName(path);
+    QCOMPARE(file.fileName(), path);
+    QCOMPARE(file.frames(), std::int64_t{300});
+    QVERIFY(file.openForPlayback());
 }
 
 QTEST_GUILESS_MAIN(WaveFileTest)

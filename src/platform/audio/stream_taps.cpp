@@ -1,0 +1,36 @@
+#include "stream_taps.h"
+
+Q_LOGGING_CATEGORY(lcAudio, "soundboard.audio")
+
+EngineConnector::EngineConnector(int frameSize, QObject* parent)
+    : FrameConnector(parent), frameSize_(frameSize > 0 ? frameSize : 1) {
+    timer_.setInterval(kPollMs);
+    connect(&timer_, &QTimer::timeout, this, &EngineConnector::poll);
+}
+
+void EngineConnector::addSamples(std::uint64_t samples) {
+    pendingSamples_ += samples;
+    const auto size = static_cast<std::uint64_t>(frameSize_);
+    const std::uint64_t frames = pendingSamples_ / size;
+    if (frames == 0) return;
+    pendingSamples_ -= frames * size;
+    count_.fetch_add(static_cast<std::int32_t>(frames), std::memory_order_relaxed);
+    total_.fetch_add(frames, std::memory_order_relaxed);
+}
+
+void EngineConnector::setWatching(bool on) {
+    if (on) {
+        lastSeen_ = totalFrames();
+        timer_.start();
+    } else {
+        poll();  // report frames that passed since the last tick
+        timer_.stop();
+    }
+}
+
+void EngineConnector::poll() {
+    const std::uint64_t total = totalFrames();
+    if (total == lastSeen_) return;
+    lastSeen_ = total;
+    emit frame();
+}
