@@ -227,8 +227,10 @@ void BoardModel::stopPlayback() {
 }
 
 void BoardModel::playbackEnded() {
-    // Only a fully checked box loops; a grey one does not.
-    if (loop_ == Qt::Checked && !userStopped_) {
+    // Only a fully checked box loops; a grey one does not. A playback that played nothing (its
+    // start failed, or the file holds no frames) is not restarted: it would fail again at
+    // once, for ever, and hold `busy`; the loop ends as after a Stop.
+    if (loop_ == Qt::Checked && !userStopped_ && devices_.wavOut.lastPlaybackPlayed()) {
         devices_.wavFile.setPosition(0);
         devices_.wavOut.open();
         devices_.wavOut.start();

@@ -15,7 +15,9 @@ class PlaybackTest : public QObject {
                 else if (a == "stop")
                     board().stopPlayback();
                 else if (a == "end")
-                    wavOut.end();
+                    endWith(true);
+                else if (a == "emptyEnd")  // a start that failed or had nothing to play
+                    endWith(false);
                 else if (a == "liveStop")
                     board().liveStop();
                 else if (a == "loopOn")
@@ -29,6 +31,10 @@ class PlaybackTest : public QObject {
                 else
                     QFAIL(qPrintable("unknown action " + a));
             }
+        }
+        void endWith(bool played) {
+            wavOut.played = played;
+            wavOut.end();
         }
         // A mystery game from the port: its sound is started as any other.
         void startGame() {
@@ -105,6 +111,16 @@ private slots:
         QTest::newRow("grey box does not loop")
             << "loopGrey,start,end" << true << false << false << 1;
         QTest::newRow("end inside a game keeps busy") << "gameOn,end" << true << false << true << 1;
+        // A loop restarts only a playback that was heard; one that played nothing would
+        // otherwise restart itself for ever and hold `busy`.
+        QTest::newRow("a loop ends on a playback that played nothing")
+            << "loopOn,start,emptyEnd" << true << false << false << 1;
+        QTest::newRow("a loop ends when a later pass plays nothing")
+            << "loopOn,start,end,emptyEnd" << true << false << false << 2;
+        QTest::newRow("the next start after an empty end plays and loops")
+            << "loopOn,start,emptyEnd,start,end" << false << true << true << 3;
+        QTest::newRow("an empty end inside a game keeps busy")
+            << "gameOn,emptyEnd" << true << false << true << 1;
         QTest::newRow("a new start clears the stop")
             << "loopOn,start,stop,start,end" << false << true << true << 3;
     }

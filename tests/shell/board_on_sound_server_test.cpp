@@ -66,6 +66,14 @@ private slots:
         QDir(library_.path()).mkdir("Switch_1");
         QFile(library_.path() + "/Switch_1/Tones.txt").open(QIODevice::WriteOnly);
         writeTone(library_.path() + "/Switch_1/tone.wav", 44100, 1.0, 1000);
+        // Sounds that cannot be heard: a valid header with no frames, and a rate no sound
+        // server takes.
+        QDir(library_.path()).mkdir("Switch_2");
+        QFile(library_.path() + "/Switch_2/Empty.txt").open(QIODevice::WriteOnly);
+        writeTone(library_.path() + "/Switch_2/empty.wav", 44100, 0.0, 1000);
+        QDir(library_.path()).mkdir("Switch_3");
+        QFile(library_.path() + "/Switch_3/Too Fast.txt").open(QIODevice::WriteOnly);
+        writeTone(library_.path() + "/Switch_3/fast.wav", 768000, 0.1, 1000);
     }
 
     void categoryClickIsHeardAndCaptured() {
@@ -113,6 +121,41 @@ private slots:
         QVERIFY(find<QCheckBox>(w, "ckbFrames")->text().endsWith(" frames/s"));
         QVERIFY(find<QCheckBox>(w, "ckbFrames")->text() != "00 frames/s");
         button(w, "btnStop")->click();
+        QVERIFY(w.close());
+    }
+
+    // With "Loop File" ticked, a sound that cannot be heard ends the loop at once: the board
+    // does not restart it for ever, `busy` is released, and the next click plays.
+    void aLoopedSoundThatCannotPlayEndsTheLoop_data() {
+        QTest::addColumn<QString>("category");
+        QTest::newRow("no frames") << "cmdS1";
+        QTest::newRow("a rate no server takes") << "cmdS2";
+    }
+
+    void aLoopedSoundThatCannotPlayEndsTheLoop() {
+        QFETCH(QString, category);
+        AudioEngine engine;
+        FakePort port;
+        ScriptedRandom random;
+        SoundBoardWindow w(SoundBoardWindow::componentsOf(engine, port, random));
+        w.setLibraryRoot(library_.path() + "/");
+        find<QCheckBox>(w, "chkLoop")->setChecked(true);
+        QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
+
+        button(w, qPrintable(category))->click();
+        QVERIFY(ended.wait(5000));
+        QVERIFY(!w.board().busy());
+        QVERIFY(button(w, "cmdPlayFile")->isEnabled());
+        QVERIFY(!button(w, "cmdStopFile")->isEnabled());
+        QVERIFY(!ended.wait(300));  // no restart followed
+        QCOMPARE(ended.count(), 1);
+
+        // The loop stays ticked, and the next sound plays and loops.
+        button(w, "cmdS0")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(engine.fileConnector().frameCount() > 4, 5000);
+        QVERIFY(w.board().busy());
+        QVERIFY(button(w, "cmdStopFile")->isEnabled());
+        button(w, "cmdStopFile")->click();
         QVERIFY(w.close());
     }
 
