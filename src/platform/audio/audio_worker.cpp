@@ -425,8 +425,8 @@ void AudioWorker::followPlayPosition() {
     if (!playStream_) return;
     pa_usec_t time = 0;
     if (pa_stream_get_time(playStream_, &time) != 0) return;
-    const auto frames =
-        static_cast<std::int64_t>(time * static_cast<pa_usec_t>(rate_) / PA_USEC_PER_SEC);
+    const auto frames = static_cast<std::int64_t>(
+        (time + kDisplayLeadUs) * static_cast<pa_usec_t>(rate_) / PA_USEC_PER_SEC);
     releaseHeard(std::min(frames, written_));
 }
 

@@ -43,6 +43,11 @@ public:
     static constexpr int kCaptureFragmentMs = 10;
     // How often the file tap follows the play position.
     static constexpr int kTapTickUs = 2000;
+    // The tap hands samples on this far ahead of the moment they are heard. The displays take
+    // samples once a frame (about 16.7 ms) and show them at their next paint, so a sample waits
+    // half a frame on average before it is seen; releasing it half a frame early centres the
+    // picture on the sound instead of always trailing it.
+    static constexpr int kDisplayLeadUs = 8000;
     // Samples of the file read at a time; a file of many channels reads fewer frames at a time,
     // so no buffer grows with the channel count.
     static constexpr std::int64_t kChunkSamples = 16384;
