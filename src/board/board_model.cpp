@@ -1,10 +1,12 @@
 #include "board/board_model.h"
 
 #include <QLoggingCategory>
+#include <QStringList>
 #include <algorithm>
 #include <limits>
 
 #include "platform/audio/audio_devices.h"
+#include "platform/input/switch_source.h"
 #include "platform/port/port_io.h"
 #include "platform/random/random_source.h"
 
@@ -89,6 +91,7 @@ void BoardModel::startUp() {
     displayView_.setSampleRate(DisplayView::Display::Spectrogram, sampleRate_);
     displays_.startUp();
     LoadButtonCaptions();
+    showTriggerSources();
 }
 
 void BoardModel::shutDown() {
@@ -159,27 +162,20 @@ void BoardModel::portTick() {
 
     const std::optional<std::uint8_t> byte =
         devices_.port.DlPortReadPortUchar(board::kPortStatusAddress);
-    if (!byte) {
-        // No port to read (no hardware, no permission): act on nothing and keep the last value,
-        // but let the user see why the switches do nothing.
-        QString why = devices_.port.problem();
-        if (why.isEmpty()) why = QStringLiteral("No parallel port found");
-        if (portProblem_ != why) {
-            // The port controls lie below the window's working height, so say it once on the
-            // console too.
-            qCWarning(lcPort).noquote() << why;
-            portProblem_ = why;
-            view_.setPortProblem(why);
-        }
-        return;
-    }
-    if (!portProblem_.isEmpty()) {
-        portProblem_.clear();
-        view_.setPortProblem(QString());
-    }
+    notePortProblem(byte.has_value());
+    showTriggerSources();
+    // With no port and no other source there is nothing to act on: keep the last value.
+    if (!byte && devices_.switches.empty()) return;
 
-    // Bits 3 to 7 of the status byte form the value; the three low bits are unused lines.
-    const int value = *byte / 8;
+    // Bits 3 to 7 of the status byte form the value; the three low bits are unused lines. The
+    // other sources join in as one more switch on the same lines: the lowest switch held
+    // anywhere is the value, as a port byte shows one switch. An absent source holds nothing
+    // and silences none of the others.
+    int value = byte ? *byte / 8 : 0;
+    for (const SwitchSource* source : devices_.switches) {
+        const int held = source->lowestHeld();
+        if (held > 0 && (value == 0 || held < value)) value = held;
+    }
     view_.setPortValue(value);
 
     // Every test reads `busy` anew, so an action that starts something shuts out the rest. No
@@ -195,6 +191,38 @@ void BoardModel::portTick() {
             timedLiveStart();
         }
     }
+}
+
+void BoardModel::notePortProblem(bool portRead) {
+    if (!portRead) {
+        // No port to read (no hardware, no permission): the port acts on nothing, but the user
+        // sees why its switches do nothing.
+        QString why = devices_.port.problem();
+        if (why.isEmpty()) why = QStringLiteral("No parallel port found");
+        if (portProblem_ != why) {
+            // The port controls lie below the window's working height, so say it once on the
+            // console too.
+            qCWarning(lcPort).noquote() << why;
+            portProblem_ = why;
+            view_.setPortProblem(why);
+        }
+    } else if (!portProblem_.isEmpty()) {
+        portProblem_.clear();
+        view_.setPortProblem(QString());
+    }
+}
+
+void BoardModel::showTriggerSources() {
+    // Each source by its name while it works, else by what keeps it from working.
+    QStringList lines{portProblem_.isEmpty() ? QStringLiteral("Parallel port") : portProblem_};
+    for (const SwitchSource* source : devices_.switches) {
+        const QString why = source->problem();
+        lines << (why.isEmpty() ? source->name() : why);
+    }
+    QString summary = lines.join(QLatin1Char('\n'));
+    if (summary == triggerSources_) return;
+    triggerSources_ = std::move(summary);
+    view_.setTriggerSources(triggerSources_);
 }
 
 // File panel.

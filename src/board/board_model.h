@@ -6,6 +6,7 @@
 #include <Qt>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "board/board_constants.h"
 #include "board/board_view.h"
@@ -14,6 +15,7 @@
 
 class FrameConnector;
 class PortIo;
+class SwitchSource;
 class RandomSource;
 class VolumeStage;
 class WaveFile;
@@ -45,6 +47,9 @@ public:
         FrameConnector& Connector;
         PortIo& port;
         RandomSource& random;
+        // Push buttons beside the parallel port (the window's keys, input devices), polled with
+        // it; none by default.
+        std::vector<SwitchSource*> switches = {};
     };
 
     // The start values of the controls the board consults after they have changed.
@@ -148,6 +153,8 @@ private:
     void pickAndPlay(int switchNumber);
     void mysteryStart(bool fromButton);
     void noteLabel(const std::optional<QString>& label);
+    void notePortProblem(bool portRead);
+    void showTriggerSources();
 
     Devices devices_;
     BoardView& view_;
@@ -181,6 +188,7 @@ private:
     std::int32_t sampleRate_ = kStartSampleRate;
     bool filePlaying_ = false;
     QString portProblem_;
+    QString triggerSources_;
 
     // What the draw yielded when the current game started; the reveal shows this and not
     // whatever a later scan has left.

@@ -33,6 +33,8 @@ public:
     // Port read-out; an empty problem clears the reason shown.
     virtual void setPortValue(int value) = 0;
     virtual void setPortProblem(const QString& why) = 0;
+    // The hardware trigger sources in use, one line each, with the reason any holds nothing.
+    virtual void setTriggerSources(const QString& summary) = 0;
 
     // Live panel indicators.
     virtual void setLedLit(Led led, bool lit) = 0;

@@ -4,15 +4,21 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 #include "board/board_model.h"
 #include "platform/audio/audio_devices.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/controls/wave_file_dialog.h"
 #include "platform/displays/display_pump.h"
+#include "platform/input/key_held_state.h"
 #include "shell/board_binder.h"
 #include "shell/window_view.h"
 
@@ -32,6 +38,15 @@ namespace {
 // Title bar and frame of the smallest decoration we allow for: a platform that reports no
 // frame must still keep the controls at 480 and below out of sight.
 constexpr int kMinimumDecoration = 21;
+
+// A box that takes typed text: a key typed there is text, never a push button.
+bool takesTypedText(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) return !spin->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+    return false;
+}
 
 }  // namespace
 
@@ -71,10 +86,18 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
         dialog = ownDialog_.get();
     }
     view_ = std::make_unique<WindowView>(controls_, *dialog);
+    std::vector<SwitchSource*> switches;
+    if (components_.keys != nullptr) {
+        switches.push_back(components_.keys);
+        // Seen before any control of the window, so that a key held for a push button is
+        // taken whichever control has the focus.
+        qApp->installEventFilter(this);
+    }
+    switches.insert(switches.end(), components_.switches.begin(), components_.switches.end());
     board_ = std::make_unique<BoardModel>(
         BoardModel::Devices{components_.wavFile, components_.volumeStage, components_.wavOut,
                             components_.WaveIn, components_.Connector, components_.port,
-                            components_.random},
+                            components_.random, std::move(switches)},
         *view_, *view_, startValuesOf(controls_), this);
     if (components_.liveFeed != nullptr) {
         livePump_ = std::make_unique<DisplayPump>(*components_.liveFeed, *controls_.Spectrogram,
@@ -92,7 +115,9 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
     board_->startUp();
 }
 
-SoundBoardWindow::~SoundBoardWindow() = default;
+SoundBoardWindow::~SoundBoardWindow() {
+    if (components_.keys != nullptr) qApp->removeEventFilter(this);
+}
 
 void SoundBoardWindow::setLibraryRoot(const QString& text) {
     controls_.pelagonFolder->setText(text);
@@ -156,6 +181,30 @@ void SoundBoardWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool SoundBoardWindow::eventFilter(QObject* watched, QEvent* event) {
+    KeyHeldState& keys = *components_.keys;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowDeactivate && watched == this) {
+        // A key let go in another window is never reported here.
+        keys.focusLost();
+    } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        const auto* target = qobject_cast<const QWidget*>(watched);
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        // Enter keeps its meaning: it presses the focused or the default button.
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (target != nullptr && target->window() == this && !enter) {
+            if (type == QEvent::KeyRelease) {
+                // Every release counts, even in a text box, so that no key stays held.
+                keys.keyReleased(key->key(), key->isAutoRepeat());
+            } else if (!takesTypedText(focusWidget()) &&
+                       keys.keyPressed(key->key(), key->isAutoRepeat())) {
+                return true;  // a push button: no control acts on it besides
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SoundBoardWindow::closeEvent(QCloseEvent* event) {

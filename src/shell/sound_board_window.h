@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "shell/window_controls.h"
 
@@ -10,9 +11,11 @@ class BoardModel;
 class DisplayPump;
 class FileChooser;
 class FrameConnector;
+class KeyHeldState;
 class PortIo;
 class RandomSource;
 class SampleFeed;
+class SwitchSource;
 class VolumeStage;
 class WaveFile;
 class WaveFileDialog;
@@ -39,6 +42,11 @@ public:
         PortIo& port;
         RandomSource& random;
         FileChooser* OpenDialog = nullptr;
+        // The window's keys as push buttons: fed with the keys pressed while the window has
+        // the focus, except those typed into a text box. Polled with the port, as are the
+        // other sources (input devices). None by default.
+        KeyHeldState* keys = nullptr;
+        std::vector<SwitchSource*> switches = {};
     };
 
     static constexpr int kWorkingHeight = 500;
@@ -64,6 +72,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -64,7 +64,10 @@ void WindowView::setPortValue(int value) {
 
 void WindowView::setPortProblem(const QString& why) {
     c_.portVal->setToolTip(why);
-    c_.chkParPort->setToolTip(why);
+}
+
+void WindowView::setTriggerSources(const QString& summary) {
+    c_.chkParPort->setToolTip(summary);
 }
 
 void WindowView::setLedLit(Led led, bool lit) {

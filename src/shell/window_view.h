@@ -32,6 +32,7 @@ public:
     void showLiveView() override;
     void setPortValue(int value) override;
     void setPortProblem(const QString& why) override;
+    void setTriggerSources(const QString& summary) override;
     void setLedLit(Led led, bool lit) override;
     void setFramesCaption(const QString& caption) override;
     void setAnswerText(const QString& text) override;

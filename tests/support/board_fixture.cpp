@@ -2,15 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <utility>
 
 BoardRig::BoardRig() : BoardRig(BoardModel::Controls{}) {}
 
-BoardRig::BoardRig(const BoardModel::Controls& controls) {
+BoardRig::BoardRig(const BoardModel::Controls& controls, std::vector<SwitchSource*> switches) {
     BoardModel::Controls start = controls;
     if (start.libraryRoot.isEmpty()) start.libraryRoot = root();
     model_ = std::make_unique<BoardModel>(
-        BoardModel::Devices{wavFile, volumeStage, wavOut, WaveIn, Connector, port, random}, view,
-        view, start);
+        BoardModel::Devices{wavFile, volumeStage, wavOut, WaveIn, Connector, port, random,
+                            std::move(switches)},
+        view, view, start);
 }
 
 QTimer& BoardRig::timer(const char* name) const {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "board/board_model.h"
 #include "support/fake_audio.h"
@@ -18,7 +19,8 @@
 class BoardRig {
 public:
     BoardRig();
-    explicit BoardRig(const BoardModel::Controls& controls);
+    explicit BoardRig(const BoardModel::Controls& controls,
+                      std::vector<SwitchSource*> switches = {});
 
     BoardModel& board() { return *model_; }
     // One of the model's timers, by its window name.

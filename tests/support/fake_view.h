@@ -70,6 +70,8 @@ public:
         log_.add(QStringLiteral("view.setPortProblem(%1)").arg(why));
         portProblem = why;
     }
+    // Kept, not logged: it follows every source's state and would crowd the logs.
+    void setTriggerSources(const QString& summary) override { triggerSources = summary; }
     void setLedLit(Led led, bool lit) override {
         log_.add(QStringLiteral("view.setLedLit(%1,%2)").arg(int(led)).arg(lit));
         leds[static_cast<std::size_t>(led)] = lit;
@@ -176,6 +178,7 @@ public:
     bool liveView = false;
     int portValue = 0;
     QString portProblem;
+    QString triggerSources;
     std::array<bool, 4> leds{};
     QString framesCaption = QStringLiteral("00 frames/s");
     bool answerLoaded = false;

@@ -21,5 +21,5 @@ void KeyHeldState::focusLost() {
 }
 
 QString KeyHeldState::name() const {
-    return QStringLiteral("keys");
+    return QStringLiteral("Keys of the window");
 }
