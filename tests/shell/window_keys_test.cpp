@@ -1,0 +1,148 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "board/board_model.h"
+#include "platform/controls/number_box.h"
+#include "platform/input/key_held_state.h"
+#include "shell/sound_board_window.h"
+#include "support/fake_audio.h"
+#include "support/fake_port.h"
+#include "support/scripted_random.h"
+
+// The window's keys as push buttons: held while the window has the focus, never when typed
+// into a text box, polled with the port.
+class WindowKeysTest : public QObject {
+    Q_OBJECT
+
+    struct Rig {
+        explicit Rig(SwitchMap map = SwitchMap::defaultKeys()) : keys(std::move(map)) {
+            window.show();
+        }
+
+        QWidget* at(const char* name) const {
+            auto* found = window.findChild<QWidget*>(QString::fromLatin1(name));
+            if (found == nullptr) qFatal("no control named %s", name);
+            return found;
+        }
+        int portValue() const {
+            return window.findChild<NumberBox*>(QStringLiteral("portVal"))->value();
+        }
+
+        CallLog log;
+        FakeWaveFile wavFile{log};
+        FakeVolumeStage volumeStage;
+        FakeWaveOutput wavOut{log};
+        FakeWaveInput WaveIn{log};
+        FakeFrameConnector Connector;
+        FakeFrameConnector fileConnector;
+        FakePort port;
+        ScriptedRandom random;
+        FakeFileChooser dialog;
+        KeyHeldState keys;
+        SoundBoardWindow window{{.wavFile = wavFile,
+                                 .volumeStage = volumeStage,
+                                 .wavOut = wavOut,
+                                 .WaveIn = WaveIn,
+                                 .Connector = Connector,
+                                 .fileConnector = fileConnector,
+                                 .port = port,
+                                 .random = random,
+                                 .OpenDialog = &dialog,
+                                 .keys = &keys}};
+    };
+
+private slots:
+    void aKeyHoldsItsSwitchUnlessTypedIntoATextBox_data() {
+        QTest::addColumn<QString>("focus");  // the control that has the focus
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("held");
+
+        QTest::newRow("1 on a category button") << "cmdS5" << int(Qt::Key_1) << 1;
+        QTest::newRow("0 on a check box") << "chkLoop" << int(Qt::Key_0) << 10;
+        QTest::newRow("Q on the Stop button") << "cmdStopFile" << int(Qt::Key_Q) << 11;
+        QTest::newRow("M on the live Start") << "btnStart" << int(Qt::Key_M) << 15;
+        QTest::newRow("L on the port box") << "chkParPort" << int(Qt::Key_L) << 16;
+        QTest::newRow("a key of no switch") << "cmdS5" << int(Qt::Key_Z) << 0;
+        QTest::newRow("typed into the root box") << "pelagonFolder" << int(Qt::Key_1) << 0;
+        QTest::newRow("typed into the answer wait") << "ansWait" << int(Qt::Key_3) << 0;
+        QTest::newRow("typed into the file name box") << "WAVfileName" << int(Qt::Key_2) << 0;
+    }
+
+    void aKeyHoldsItsSwitchUnlessTypedIntoATextBox() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        Rig rig;
+        QWidget* target = rig.at(qPrintable(focus));
+        target->setFocus();
+        auto* box = qobject_cast<QLineEdit*>(target);
+        if (box != nullptr) box->selectAll();  // what is typed replaces the text
+        const QString textBefore = box != nullptr ? box->text() : QString();
+
+        QTest::keyPress(target, Qt::Key(key));
+        QTEST(rig.keys.lowestHeld(), "held");
+        if (box != nullptr) {
+            QVERIFY(box->text() != textBefore);  // the key went into the box as text
+        }
+        QTest::keyRelease(target, Qt::Key(key));
+        QCOMPARE(rig.keys.lowestHeld(), 0);
+    }
+
+    void aHeldKeyPlaysItsCategoryThroughThePoll() {
+        Rig rig;
+        rig.window.setHardwareTriggersOn(true);
+        QVERIFY(rig.window.findChild<QCheckBox*>(QStringLiteral("chkParPort"))
+                    ->toolTip()
+                    .contains(QStringLiteral("Keys of the window")));
+        rig.at("cmdS5")->setFocus();
+        QTest::keyPress(rig.at("cmdS5"), Qt::Key_1);
+        QTest::keyPress(rig.at("cmdS5"), Qt::Key_1, Qt::NoModifier, -1);  // autorepeat-like
+        rig.window.board().portTick();
+        QCOMPARE(rig.portValue(), 1);
+        QVERIFY(rig.window.board().busy());
+        QVERIFY(rig.log.calls.contains(QStringLiteral("wavOut.start")));
+        // The button that had the focus was not pressed by the key.
+        QCOMPARE(rig.log.calls.count(QStringLiteral("wavOut.start")), 1);
+
+        QTest::keyRelease(rig.at("cmdS5"), Qt::Key_1);
+        rig.wavOut.end();
+        rig.window.board().portTick();
+        QCOMPARE(rig.portValue(), 0);
+        QCOMPARE(rig.log.calls.count(QStringLiteral("wavOut.start")), 1);
+    }
+
+    // A key held in the window and let go in a text box, or after the window lost the
+    // focus, holds nothing more.
+    void noKeyStaysHeld() {
+        Rig rig;
+        rig.at("cmdS5")->setFocus();
+        QTest::keyPress(rig.at("cmdS5"), Qt::Key_4);
+        QCOMPARE(rig.keys.lowestHeld(), 4);
+        rig.at("pelagonFolder")->setFocus();
+        QTest::keyRelease(rig.at("pelagonFolder"), Qt::Key_4);
+        QCOMPARE(rig.keys.lowestHeld(), 0);
+
+        rig.at("cmdS5")->setFocus();
+        QTest::keyPress(rig.at("cmdS5"), Qt::Key_5);
+        QCOMPARE(rig.keys.lowestHeld(), 5);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(&rig.window, &deactivate);
+        QCOMPARE(rig.keys.lowestHeld(), 0);
+    }
+
+    // Enter presses the focused or the default button, even where a station's map names it.
+    void enterKeepsItsMeaning() {
+        SwitchMap map;
+        map.set(Qt::Key_Return, 3);
+        Rig rig(map);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        QTest::keyPress(rig.window.focusWidget(), Qt::Key_Return);
+        QCOMPARE(rig.keys.lowestHeld(), 0);
+        QVERIFY(rig.log.calls.contains(QStringLiteral("WaveIn.start")));
+    }
+};
+
+QTEST_MAIN(WindowKeysTest)
+#include "window_keys_test.moc"
