@@ -56,7 +56,8 @@ double statusField(const char* key) {
     if (!status.open(QIODevice::ReadOnly)) return 0;
     const QByteArray prefix = QByteArray(key) + ':';
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ')[0].toDouble();
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ')[0].toDouble();
     }
     return 0;
 }
@@ -66,7 +67,10 @@ Sample sampleNow(long triggers, const QElapsedTimer& clock) {
     s.triggers = triggers;
     s.rssMb = statusField("VmRSS") / 1024.0;
     s.threads = static_cast<int>(statusField("Threads"));
-    s.descriptors = static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    s.descriptors =
+        static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                             .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
+                             .size());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     s.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -104,7 +108,8 @@ int main(int argc, char* argv[]) {
     QCommandLineOption libraryOption("library", "Library root (ending in /).", "DIR");
     QCommandLineOption limitOption("busy-limit-ms",
                                    "Longest sound plus a mystery game: the most `busy` may "
-                                   "stay set once the triggers stop.", "N", "13000");
+                                   "stay set once the triggers stop.",
+                                   "N", "13000");
     parser.addOptions({triggersOption, everyOption, gapOption, libraryOption, limitOption});
     parser.process(app);
     const long total = parser.value(triggersOption).toLong();
@@ -123,7 +128,8 @@ int main(int argc, char* argv[]) {
 
     BoardModel& board = window.board();
     std::vector<QPushButton*> categories;
-    for (int k = 0; k < 30; ++k) categories.push_back(&child<QPushButton>(window, QStringLiteral("cmdS%1").arg(k)));
+    for (int k = 0; k < 30; ++k)
+        categories.push_back(&child<QPushButton>(window, QStringLiteral("cmdS%1").arg(k)));
     QPushButton& stop = child<QPushButton>(window, QStringLiteral("cmdStopFile"));
     QPushButton& mystery = child<QPushButton>(window, QStringLiteral("cmdMystery"));
     QPushButton& liveStart = child<QPushButton>(window, QStringLiteral("btnStart"));
@@ -167,14 +173,18 @@ int main(int argc, char* argv[]) {
             longestQuiet = std::max(longestQuiet, quiet.elapsed());
             if (board.busy()) {
                 ++stuck;
-                std::fprintf(stdout, "soak: busy still set %d ms after the triggers stopped (trigger %ld)\n",
-                             busyLimit, triggers);
+                std::fprintf(
+                    stdout, "soak: busy still set %d ms after the triggers stopped (trigger %ld)\n",
+                    busyLimit, triggers);
                 stop.click();
             }
             samples.push_back(sampleNow(triggers, clock));
             const Sample& s = samples.back();
-            std::fprintf(stdout, "soak: %6ld triggers  rss %7.1f MB  threads %3d  fds %4d  cpu %7.1f s  wall %7.1f s\n",
-                         s.triggers, s.rssMb, s.threads, s.descriptors, s.cpuSeconds, s.wallSeconds);
+            std::fprintf(stdout,
+                         "soak: %6ld triggers  rss %7.1f MB  threads %3d  fds %4d  cpu %7.1f s  "
+                         "wall %7.1f s\n",
+                         s.triggers, s.rssMb, s.threads, s.descriptors, s.cpuSeconds,
+                         s.wallSeconds);
             std::fflush(stdout);
         }
     }
@@ -187,18 +197,24 @@ int main(int argc, char* argv[]) {
         for (std::size_t i = first; i < samples.size(); ++i) {
             const double x = static_cast<double>(samples[i].triggers) / 1000.0;
             const double y = field(samples[i]);
-            n += 1; sx += x; sy += y; sxx += x * x; sxy += x * y;
+            n += 1;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
         }
         const double d = n * sxx - sx * sx;
         return d == 0 ? 0.0 : (n * sxy - sx * sy) / d;
     };
     const Sample& last = samples.back();
-    std::fprintf(stdout, "soak: %ld triggers in %.0f s, CPU %.1f s\n", last.triggers, last.wallSeconds, last.cpuSeconds);
+    std::fprintf(stdout, "soak: %ld triggers in %.0f s, CPU %.1f s\n", last.triggers,
+                 last.wallSeconds, last.cpuSeconds);
     std::fprintf(stdout, "soak: growth per 1000 triggers: rss %+.3f MB, threads %+.2f, fds %+.2f\n",
                  slope([](const Sample& s) { return s.rssMb; }),
                  slope([](const Sample& s) { return static_cast<double>(s.threads); }),
                  slope([](const Sample& s) { return static_cast<double>(s.descriptors); }));
-    std::fprintf(stdout, "soak: busy stuck %ld times; longest wait for busy to clear %lld ms (limit %d)\n",
+    std::fprintf(stdout,
+                 "soak: busy stuck %ld times; longest wait for busy to clear %lld ms (limit %d)\n",
                  stuck, static_cast<long long>(longestQuiet), busyLimit);
     window.close();
     return stuck == 0 ? 0 : 1;
