@@ -2,9 +2,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <cstdio>
 
 #include "app/station_config.h"
+#include "app/stop_signals.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/port/parallel_port.h"
 #include "platform/random/uniform_random.h"
@@ -53,8 +55,14 @@ int main(int argc, char* argv[]) {
         return answer(readStationConfig(arguments, environment, defaultLibrary(programDir())));
     }
 
+    // The toolkit's own settings (the file dialog's history, sizes and last folder) would be
+    // written into the user's config at every exit; the board keeps no settings between runs,
+    // so their user scope points where no file can be made.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    StopSignals stopSignals;
     const StationConfig config =
         readStationConfig(app.arguments(), environment, defaultLibrary(programDir()));
     if (config.action != StationConfig::Action::Run) return answer(config);
@@ -68,7 +76,16 @@ int main(int argc, char* argv[]) {
     SoundBoardWindow window(SoundBoardWindow::componentsOf(engine, port, random));
     window.setLibraryRoot(config.libraryRoot);
     window.setHardwareTriggersOn(config.portOn);
-    QObject::connect(&window, &SoundBoardWindow::closed, &app, &QApplication::quit);
+    // A stop signal closes the window as its close button does: the same shut-down, exit 0.
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &window,
+                     [&window](const QString& name) {
+                         qCInfo(lcStation).noquote() << name << "received: closing the window";
+                         window.close();
+                     });
+    QObject::connect(&window, &SoundBoardWindow::closed, &app, [&app] {
+        qCInfo(lcStation) << "shut down";
+        app.quit();
+    });
     window.show();
     return app.exec();
 }
