@@ -572,7 +572,7 @@ std::vector<Category> catalogue() {
                        rng.between(0.4, 1.0), 0.002, 0.05);
                }
            }}}},
-        {"Hydrothermal Vent",
+        {"Black Smoker",
          "The roar and hiss of a hydrothermal vent.",
          {{"Roar", 11025, kFloat, 3.0,
            [](Buffer& b, Rng& rng) {

@@ -59,13 +59,13 @@ private slots:
         QTest::addColumn<int>("switchNumber");
         QTest::addColumn<QString>("label");
         const char* labels[] = {
-            "Humpback Whale", "Blue Whale",       "Dolphin Clicks",    "Dolphin Whistles",
-            "Shrimp Snaps",   "Ship Noise",       "Orca Calls",        "Sperm Whale",
-            "Beluga Chirps",  "Bearded Seal",     "Sonar Ping",        "Rain on Surface",
-            "Fish Chorus",    "Minke Whale",      "Ice Cracking",      "Earthquake Rumble",
-            "Fin Whale",      "Right Whale",      "Weddell Seal",      "Walrus",
-            "Sea Lion Barks", "Harbour Porpoise", "Toadfish",          "Sea Urchins",
-            "Surf",           "Bubbles",          "Hydrothermal Vent", "Propeller",
+            "Humpback Whale", "Blue Whale",       "Dolphin Clicks", "Dolphin Whistles",
+            "Shrimp Snaps",   "Ship Noise",       "Orca Calls",     "Sperm Whale",
+            "Beluga Chirps",  "Bearded Seal",     "Sonar Ping",     "Rain on Surface",
+            "Fish Chorus",    "Minke Whale",      "Ice Cracking",   "Earthquake Rumble",
+            "Fin Whale",      "Right Whale",      "Weddell Seal",   "Walrus",
+            "Sea Lion Barks", "Harbour Porpoise", "Toadfish",       "Sea Urchins",
+            "Surf",           "Bubbles",          "Black Smoker",   "Propeller",
             "Echo Sounder",   "Airgun Survey"};
         int n = 0;
         for (const char* label : labels) {
