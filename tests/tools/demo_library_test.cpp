@@ -17,7 +17,9 @@ QString synthesise(const QString& folder) {
     QProcess generator;
     generator.setProcessChannelMode(QProcess::MergedChannels);
     generator.start(QStringLiteral(MAKE_DEMO_LIBRARY), {folder});
-    if (!generator.waitForFinished(60000)) return QStringLiteral("the generator did not finish");
+    if (!generator.waitForFinished(60000))
+        return QStringLiteral("%1: %2").arg(QStringLiteral(MAKE_DEMO_LIBRARY),
+                                            generator.errorString());
     if (generator.exitStatus() != QProcess::NormalExit || generator.exitCode() != 0)
         return QString::fromLocal8Bit(generator.readAll());
     return {};
