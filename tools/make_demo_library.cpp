@@ -465,6 +465,152 @@ std::vector<Category> catalogue() {
                addNoiseBand(b, 0.0, 2.0, 30, 600, 1.0, rng,
                             [](double u) { return std::exp(-4 * u); });
            }}}},
+        // Columns 3 and 4: one or two short sounds each, at low rates, so the library stays small.
+        {"Fin Whale",
+         "The regular pulses of a fin whale, raised in pitch to be heard.",
+         {{"Pulses", 8000, k16, 3.0,
+           [](Buffer& b, Rng&) {
+               for (double t = 0.1; t < 2.8; t += 0.55) {
+                   addTone(
+                       b, t, 0.4, [](double u) { return expSweep(160, 80, u); },
+                       {1.0, 0.6, 0.4, 0.2}, 1.0, 0.05, 0.15);
+               }
+           }}}},
+        {"Right Whale",
+         "The up-call of a right whale.",
+         {{"Up-call", 11025, k16, 2.0,
+           [](Buffer& b, Rng&) {
+               addTone(
+                   b, 0.2, 1.2, [](double u) { return lerp(110, 220, u * u); },
+                   {1.0, 0.7, 0.5, 0.3, 0.2}, 1.0, 0.15, 0.25);
+           }}}},
+        {"Weddell Seal",
+         "Descending whistles and chirps of a Weddell seal under the ice.",
+         {{"Whistles", 22050, k16, 2.5,
+           [](Buffer& b, Rng&) {
+               for (int n = 0; n < 4; ++n) {
+                   const double top = 7000.0 - 1200.0 * n;
+                   addTone(
+                       b, 0.1 + 0.6 * n, 0.45,
+                       [top](double u) { return expSweep(top, top / 4, u); }, {1.0, 0.3}, 1.0, 0.02,
+                       0.1);
+               }
+           }},
+          {"Chirps", 16000, kU8, 1.5,
+           [](Buffer& b, Rng&) {
+               for (double t = 0.05; t < 1.4; t += 0.09) {
+                   addTone(
+                       b, t, 0.05, [](double u) { return expSweep(4000, 2500, u); }, {1.0}, 1.0,
+                       0.005, 0.02);
+               }
+           }}}},
+        {"Walrus",
+         "Knocks and a bell-like tone of a courting walrus.",
+         {{"Knocks and Bell", 16000, k16, 3.0,
+           [](Buffer& b, Rng& rng) {
+               for (double t = 0.1; t < 1.6; t += 0.25) addClick(b, t, 600, 0.006, 1.0, rng, 0.2);
+               addTone(
+                   b, 1.7, 1.2, [](double) { return 420.0; }, {1.0, 0.0, 0.5, 0.0, 0.3}, 1.0, 0.005,
+                   1.0);
+           }}}},
+        {"Sea Lion Barks",
+         "Barks of a California sea lion.",
+         {{"Barks", 16000, k16, 2.0,
+           [](Buffer& b, Rng&) {
+               for (double t = 0.1; t < 1.8; t += 0.4) {
+                   addTone(
+                       b, t, 0.2, [](double u) { return lerp(500, 380, u); },
+                       {1.0, 0.9, 0.8, 0.6, 0.5, 0.4, 0.3, 0.2}, 1.0, 0.01, 0.08);
+               }
+           }}}},
+        {"Harbour Porpoise",
+         "Narrow-band clicks of a harbour porpoise, slowed to be heard.",
+         {{"Click Train", 32000, k16, 1.5,
+           [](Buffer& b, Rng& rng) {
+               double gap = 0.05;
+               for (double t = 0.05; t < 1.4; t += gap) {
+                   addClick(b, t, 12000, 0.0004, 1.0, rng, 0.05);
+                   gap = std::max(0.008, gap * 0.95);
+               }
+           }}}},
+        {"Toadfish",
+         "The boat whistle of a toadfish.",
+         {{"Boat Whistle", 8000, k16, 2.0,
+           [](Buffer& b, Rng&) {
+               for (double t : {0.1, 1.1}) {
+                   addTone(
+                       b, t, 0.6, [](double) { return 200.0; },
+                       {1.0, 0.8, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1}, 1.0, 0.03, 0.1);
+               }
+           }}}},
+        {"Sea Urchins",
+         "Sea urchins scraping algae off the rocks.",
+         {{"Scraping", 22050, kU8, 2.0,
+           [](Buffer& b, Rng& rng) {
+               for (double t = 0.05; t < 1.85; t += rng.between(0.05, 0.2)) {
+                   addNoiseBand(b, t, 0.08, 1500, 4000, rng.between(0.4, 1.0), rng,
+                                [](double u) { return std::exp(-5 * u); });
+               }
+           }}}},
+        {"Surf",
+         "Waves breaking on a shore, heard from below the surface.",
+         {{"Waves", 11025, k16, 4.0,
+           [](Buffer& b, Rng& rng) {
+               addNoiseBand(b, 0.0, 4.0, 60, 3000, 1.0, rng, [](double u) {
+                   const double swell = std::sin(kPi * std::fmod(2.0 * u, 1.0));
+                   return 0.15 + 0.85 * swell * swell;
+               });
+           }}}},
+        {"Bubbles",
+         "Rising bubbles, each ringing at a pitch set by its size.",
+         {{"Bubble Stream", 22050, k16, 2.0,
+           [](Buffer& b, Rng& rng) {
+               for (double t = 0.05; t < 1.85; t += rng.between(0.03, 0.15)) {
+                   const double f = rng.between(500, 3000);
+                   addTone(
+                       b, t, 0.06, [f](double u) { return f * (1.0 + 0.3 * u); }, {1.0},
+                       rng.between(0.4, 1.0), 0.002, 0.05);
+               }
+           }}}},
+        {"Black Smoker",
+         "The roar and hiss of a hydrothermal vent.",
+         {{"Roar", 11025, kFloat, 3.0,
+           [](Buffer& b, Rng& rng) {
+               addNoiseBand(b, 0.0, 3.0, 30, 400, 1.0, rng);
+               addNoiseBand(b, 0.0, 3.0, 2000, 5000, 0.2, rng,
+                            [](double u) { return 0.6 + 0.4 * std::sin(2 * kPi * 3 * u); });
+           }}}},
+        {"Propeller",
+         "A ship's propeller turning: cavitation beating at the blade rate.",
+         {{"Cavitation", 16000, k24, 3.0,
+           [](Buffer& b, Rng& rng) {
+               addNoiseBand(b, 0.0, 3.0, 500, 6000, 1.0, rng, [](double u) {
+                   const double blade = 0.5 + 0.5 * std::sin(2 * kPi * 24 * u);
+                   return 0.3 + 0.7 * blade * blade;
+               });
+           }}}},
+        {"Echo Sounder",
+         "A depth sounder's pings and their echo from the sea floor.",
+         {{"Pings", 22050, k16, 2.5,
+           [](Buffer& b, Rng&) {
+               for (double t = 0.1; t < 2.2; t += 0.5) {
+                   addTone(
+                       b, t, 0.03, [](double) { return 5000.0; }, {1.0}, 1.0, 0.002, 0.005);
+                   addTone(
+                       b, t + 0.2, 0.05, [](double) { return 5000.0; }, {1.0}, 0.2, 0.01, 0.02);
+               }
+           }}}},
+        {"Airgun Survey",
+         "The booms of a seismic survey's airguns far away.",
+         {{"Booms", 8000, k16, 3.5,
+           [](Buffer& b, Rng& rng) {
+               for (double t = 0.1; t < 3.0; t += 1.1) {
+                   addNoiseBand(b, t, 0.4, 20, 250, 1.0, rng,
+                                [](double u) { return std::exp(-6 * u); });
+                   addNoiseBand(b, t + 0.35, 0.5, 20, 200, 0.3, rng,
+                                [](double u) { return std::exp(-4 * u); });
+               }
+           }}}},
     };
 }
 

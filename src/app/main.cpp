@@ -1,19 +1,91 @@
 #include <QApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <cstdio>
 
+#include "app/station_config.h"
+#include "app/stop_signals.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/port/parallel_port.h"
 #include "platform/random/uniform_random.h"
 #include "shell/sound_board_window.h"
 
+Q_LOGGING_CATEGORY(lcStation, "soundboard.station")
+
+namespace {
+
+// --help and --version answer without a display, before the application exists; otherwise the
+// command line is read after the application has taken its own options (-platform, -display).
+bool asksForTextOnly(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        for (const char* text : {"-h", "--help", "--help-all", "-v", "--version"})
+            if (argument == text) return true;
+    }
+    return false;
+}
+
+// The folder of the running program, without an application object.
+QString programDir() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+// Says what the command line asked for; the exit code.
+int answer(const StationConfig& config) {
+    if (config.action == StationConfig::Action::Fail) {
+        std::fputs(
+            qPrintable(
+                QStringLiteral("soundboard: %1\nTry 'soundboard --help'.\n").arg(config.message)),
+            stderr);
+        return 2;
+    }
+    std::fputs(qPrintable(config.message + QLatin1Char('\n')), stdout);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (asksForTextOnly(argc, argv)) {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+        return answer(readStationConfig(arguments, environment, defaultLibrary(programDir())));
+    }
+
+    // The toolkit's own settings (the file dialog's history, sizes and last folder) would be
+    // written into the user's config at every exit; the board keeps no settings between runs,
+    // so their user scope points where no file can be made.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    StopSignals stopSignals;
+    const StationConfig config =
+        readStationConfig(app.arguments(), environment, defaultLibrary(programDir()));
+    if (config.action != StationConfig::Action::Run) return answer(config);
+    for (const QString& note : config.notes) qCWarning(lcStation).noquote() << note;
+    qCInfo(lcStation).noquote() << "library" << config.libraryRoot
+                                << (config.portOn ? "port on" : "port off");
 
     AudioEngine engine;
     ParallelPort port;
     UniformRandom random;
     SoundBoardWindow window(SoundBoardWindow::componentsOf(engine, port, random));
-    QObject::connect(&window, &SoundBoardWindow::closed, &app, &QApplication::quit);
+    window.setLibraryRoot(config.libraryRoot);
+    window.setHardwareTriggersOn(config.portOn);
+    // A stop signal closes the window as its close button does: the same shut-down, exit 0.
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &window,
+                     [&window](const QString& name) {
+                         qCInfo(lcStation).noquote() << name << "received: closing the window";
+                         window.close();
+                     });
+    QObject::connect(&window, &SoundBoardWindow::closed, &app, [&app] {
+        qCInfo(lcStation) << "shut down";
+        app.quit();
+    });
     window.show();
     return app.exec();
 }
