@@ -45,6 +45,8 @@ private:
 struct Sample {
     long triggers = 0;
     double rssMb = 0;
+    double heapMb = 0;    // anonymous memory: the heap and the threads' stacks
+    double sharedMb = 0;  // shared memory: the sound server's sample pool mapped in
     int threads = 0;
     int descriptors = 0;
     double cpuSeconds = 0;
@@ -66,6 +68,8 @@ Sample sampleNow(long triggers, const QElapsedTimer& clock) {
     Sample s;
     s.triggers = triggers;
     s.rssMb = statusField("VmRSS") / 1024.0;
+    s.heapMb = statusField("RssAnon") / 1024.0;
+    s.sharedMb = statusField("RssShmem") / 1024.0;
     s.threads = static_cast<int>(statusField("Threads"));
     s.descriptors =
         static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
@@ -181,10 +185,10 @@ int main(int argc, char* argv[]) {
             samples.push_back(sampleNow(triggers, clock));
             const Sample& s = samples.back();
             std::fprintf(stdout,
-                         "soak: %6ld triggers  rss %7.1f MB  threads %3d  fds %4d  cpu %7.1f s  "
-                         "wall %7.1f s\n",
-                         s.triggers, s.rssMb, s.threads, s.descriptors, s.cpuSeconds,
-                         s.wallSeconds);
+                         "soak: %6ld triggers  rss %6.1f MB (heap %6.1f, shared %5.1f)  threads %3d"
+                         "  fds %4d  cpu %7.1f s  wall %7.1f s\n",
+                         s.triggers, s.rssMb, s.heapMb, s.sharedMb, s.threads, s.descriptors,
+                         s.cpuSeconds, s.wallSeconds);
             std::fflush(stdout);
         }
     }
@@ -209,8 +213,12 @@ int main(int argc, char* argv[]) {
     const Sample& last = samples.back();
     std::fprintf(stdout, "soak: %ld triggers in %.0f s, CPU %.1f s\n", last.triggers,
                  last.wallSeconds, last.cpuSeconds);
-    std::fprintf(stdout, "soak: growth per 1000 triggers: rss %+.3f MB, threads %+.2f, fds %+.2f\n",
+    std::fprintf(stdout,
+                 "soak: growth per 1000 triggers: rss %+.3f MB (heap %+.3f, shared %+.3f), "
+                 "threads %+.2f, fds %+.2f\n",
                  slope([](const Sample& s) { return s.rssMb; }),
+                 slope([](const Sample& s) { return s.heapMb; }),
+                 slope([](const Sample& s) { return s.sharedMb; }),
                  slope([](const Sample& s) { return static_cast<double>(s.threads); }),
                  slope([](const Sample& s) { return static_cast<double>(s.descriptors); }));
     std::fprintf(stdout,

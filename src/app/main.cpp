@@ -4,10 +4,15 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/station_config.h"
 #include "app/stop_signals.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/input/input_device_reader.h"
+#include "platform/input/input_settings.h"
+#include "platform/input/key_held_state.h"
 #include "platform/port/parallel_port.h"
 #include "platform/random/uniform_random.h"
 #include "shell/sound_board_window.h"
@@ -70,10 +75,31 @@ int main(int argc, char* argv[]) {
     qCInfo(lcStation).noquote() << "library" << config.libraryRoot
                                 << (config.portOn ? "port on" : "port off");
 
+    // Push buttons beside the port: the window's keys, and the input devices the station names.
+    InputSettings input;
+    if (!config.settingsFile.isEmpty()) {
+        QSettings settings(config.settingsFile, QSettings::IniFormat);
+        input = readInputSettings(settings);
+        for (const QString& problem : input.problems)
+            qCWarning(lcStation).noquote() << config.settingsFile + QStringLiteral(": ") + problem;
+    }
+    KeyHeldState keys(input.keys);
+    std::vector<std::unique_ptr<InputDeviceReader>> devices;
+    for (const QString& path : input.devices) {
+        InputDeviceReader::Options options;
+        options.map = input.buttons;
+        options.grab = input.grab;
+        devices.push_back(std::make_unique<InputDeviceReader>(path, options));
+    }
+
     AudioEngine engine;
     ParallelPort port;
     UniformRandom random;
-    SoundBoardWindow window(SoundBoardWindow::componentsOf(engine, port, random));
+    SoundBoardWindow::Components components =
+        SoundBoardWindow::componentsOf(engine, port, random);
+    components.keys = &keys;
+    for (const auto& device : devices) components.switches.push_back(device.get());
+    SoundBoardWindow window(components);
     window.setLibraryRoot(config.libraryRoot);
     window.setHardwareTriggersOn(config.portOn);
     // A stop signal closes the window as its close button does: the same shut-down, exit 0.
