@@ -1,4 +1,3 @@
-#include <linux/input.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include "platform/input/input_device_reader.h"
 #include "support/board_fixture.h"
 #include "support/fake_switches.h"
+#include "support/input_events.h"
 
 // Push buttons beside the parallel port: the window's keys and input devices, polled with the
 // port at every tick under the port's own rules.
@@ -55,18 +55,10 @@ struct Room {
     mutable BoardRig rig;
 };
 
-input_event record(int type, int code, int value) {
-    input_event event{};
-    event.type = static_cast<__u16>(type);
-    event.code = static_cast<__u16>(code);
-    event.value = value;
-    return event;
-}
-
-// One button report as a device sends it: the key record and its report marker.
+// Writes one button report into the stream.
 bool send(int fd, int code, int value) {
-    const input_event events[] = {record(EV_KEY, code, value), record(EV_SYN, SYN_REPORT, 0)};
-    return ::write(fd, events, sizeof events) == static_cast<ssize_t>(sizeof events);
+    const QByteArray report = keyReport(code, value);
+    return ::write(fd, report.constData(), static_cast<size_t>(report.size())) == report.size();
 }
 
 }  // namespace
@@ -84,8 +76,8 @@ void SwitchSourcesTest::lowestHeldSwitchActs_data() {
     QTest::newRow("the lowest of key and button") << 0 << 14 << 2 << 2 << "Switch_2/two.wav";
     QTest::newRow("a key below the port's switch") << 14 * 8 << 1 << 0 << 1 << "Switch_1/one.wav";
     QTest::newRow("the port's switch below a key") << 1 * 8 << 2 << 0 << 1 << "Switch_1/one.wav";
-    QTest::newRow("a key over the port's unused value") << 17 * 8 << 2 << 0 << 2
-                                                        << "Switch_2/two.wav";
+    QTest::newRow("a key over the port's unused value")
+        << 17 * 8 << 2 << 0 << 2 << "Switch_2/two.wav";
     QTest::newRow("no port: the keys still act") << kNoPort << 2 << 0 << 2 << "Switch_2/two.wav";
     QTest::newRow("no port: the device still acts") << kNoPort << 0 << 1 << 1 << "Switch_1/one.wav";
     QTest::newRow("no port, nothing held") << kNoPort << 0 << 0 << 0 << "none";

@@ -9,9 +9,7 @@
 #include "board/board_model.h"
 #include "shell/mystery_answer.h"
 #include "shell/sound_board_window.h"
-#include "support/fake_audio.h"
-#include "support/fake_port.h"
-#include "support/scripted_random.h"
+#include "support/window_fixture.h"
 
 // The small second window of the mystery game, alone and as the main window's game drives it.
 class MysteryAnswerTest : public QObject {
@@ -109,24 +107,8 @@ void MysteryAnswerTest::rendersEachState() {
     QDir(library.path()).mkpath("Switch_3");
     QFile(library.path() + "/Switch_3/Whales.txt").open(QIODevice::WriteOnly);
     QFile(library.path() + "/Switch_3/moan.wav").open(QIODevice::WriteOnly);
-    CallLog log;
-    FakeWaveFile wavFile{log};
-    FakeVolumeStage volumeStage;
-    FakeWaveOutput wavOut{log};
-    FakeWaveInput WaveIn{log};
-    FakeFrameConnector Connector, fileConnector;
-    FakePort port;
-    ScriptedRandom random;
-    FakeFileChooser dialog;
-    SoundBoardWindow w({.wavFile = wavFile,
-                        .volumeStage = volumeStage,
-                        .wavOut = wavOut,
-                        .WaveIn = WaveIn,
-                        .Connector = Connector,
-                        .fileConnector = fileConnector,
-                        .port = port,
-                        .random = random,
-                        .OpenDialog = &dialog});
+    FakeWindowDevices devices;
+    SoundBoardWindow w(devices.components());
     w.setLibraryRoot(library.path() + "/");
     const QString shots = qEnvironmentVariable("SOUNDBOARD_SHOTS");
 

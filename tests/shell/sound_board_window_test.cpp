@@ -20,9 +20,7 @@
 #include "platform/displays/spectrogram_display.h"
 #include "platform/displays/spectrum_display.h"
 #include "shell/sound_board_window.h"
-#include "support/fake_audio.h"
-#include "support/fake_port.h"
-#include "support/scripted_random.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -52,26 +50,8 @@ QWidget* answerWindow() {
 class SoundBoardWindowTest : public QObject {
     Q_OBJECT
 
-    struct Rig {
-        CallLog log;
-        FakeWaveFile wavFile{log};
-        FakeVolumeStage volumeStage;
-        FakeWaveOutput wavOut{log};
-        FakeWaveInput WaveIn{log};
-        FakeFrameConnector Connector;
-        FakeFrameConnector fileConnector;
-        FakePort port;
-        ScriptedRandom random;
-        FakeFileChooser dialog;
-        SoundBoardWindow window{{.wavFile = wavFile,
-                                 .volumeStage = volumeStage,
-                                 .wavOut = wavOut,
-                                 .WaveIn = WaveIn,
-                                 .Connector = Connector,
-                                 .fileConnector = fileConnector,
-                                 .port = port,
-                                 .random = random,
-                                 .OpenDialog = &dialog}};
+    struct Rig : FakeWindowDevices {
+        SoundBoardWindow window{components()};
 
         template <typename T = QWidget>
         T* at(const QString& name) const {

@@ -8,16 +8,14 @@
 #include "platform/controls/number_box.h"
 #include "platform/input/key_held_state.h"
 #include "shell/sound_board_window.h"
-#include "support/fake_audio.h"
-#include "support/fake_port.h"
-#include "support/scripted_random.h"
+#include "support/window_fixture.h"
 
 // The window's keys as push buttons: held while the window has the focus, never when typed
 // into a text box, polled with the port.
 class WindowKeysTest : public QObject {
     Q_OBJECT
 
-    struct Rig {
+    struct Rig : FakeWindowDevices {
         explicit Rig(SwitchMap map = SwitchMap::defaultKeys()) : keys(std::move(map)) {
             window.show();
         }
@@ -31,27 +29,8 @@ class WindowKeysTest : public QObject {
             return window.findChild<NumberBox*>(QStringLiteral("portVal"))->value();
         }
 
-        CallLog log;
-        FakeWaveFile wavFile{log};
-        FakeVolumeStage volumeStage;
-        FakeWaveOutput wavOut{log};
-        FakeWaveInput WaveIn{log};
-        FakeFrameConnector Connector;
-        FakeFrameConnector fileConnector;
-        FakePort port;
-        ScriptedRandom random;
-        FakeFileChooser dialog;
         KeyHeldState keys;
-        SoundBoardWindow window{{.wavFile = wavFile,
-                                 .volumeStage = volumeStage,
-                                 .wavOut = wavOut,
-                                 .WaveIn = WaveIn,
-                                 .Connector = Connector,
-                                 .fileConnector = fileConnector,
-                                 .port = port,
-                                 .random = random,
-                                 .OpenDialog = &dialog,
-                                 .keys = &keys}};
+        SoundBoardWindow window{components(&keys)};
     };
 
 private slots:

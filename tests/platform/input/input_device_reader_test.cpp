@@ -12,32 +12,13 @@
 #include <mutex>
 
 #include "platform/input/input_device_reader.h"
+#include "support/input_events.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr auto kWait = 5000ms;
-
-input_event record(int type, int code, int value) {
-    input_event event{};
-    event.type = static_cast<__u16>(type);
-    event.code = static_cast<__u16>(code);
-    event.value = value;
-    return event;
-}
-
-QByteArray records(std::initializer_list<input_event> events) {
-    QByteArray bytes;
-    for (const input_event& event : events)
-        bytes.append(reinterpret_cast<const char*>(&event), sizeof event);
-    return bytes;
-}
-
-// One key or button report as a device sends it.
-QByteArray key(int code, int value) {
-    return records({record(EV_KEY, code, value), record(EV_SYN, SYN_REPORT, 0)});
-}
 
 qsizetype recordCount(const QByteArray& bytes) {
     return bytes.size() / qsizetype(sizeof(input_event));
@@ -157,30 +138,33 @@ private slots:
     void recordedStreamHoldsSwitches_data() {
         QTest::addColumn<QByteArray>("stream");
         QTest::addColumn<int>("lowest");
-        QTest::newRow("joystick button 1 pressed") << key(BTN_TRIGGER, 1) << 1;
-        QTest::newRow("pressed and released") << key(BTN_TRIGGER, 1) + key(BTN_TRIGGER, 0) << 0;
+        QTest::newRow("joystick button 1 pressed") << keyReport(BTN_TRIGGER, 1) << 1;
+        QTest::newRow("pressed and released")
+            << keyReport(BTN_TRIGGER, 1) + keyReport(BTN_TRIGGER, 0) << 0;
         QTest::newRow("autorepeat is still held")
-            << key(KEY_Q, 1) + key(KEY_Q, 2) + key(KEY_Q, 2) << 11;
-        QTest::newRow("lowest of two held") << key(BTN_TOP, 1) + key(BTN_THUMB, 1) << 2;
+            << keyReport(KEY_Q, 1) + keyReport(KEY_Q, 2) + keyReport(KEY_Q, 2) << 11;
+        QTest::newRow("lowest of two held") << keyReport(BTN_TOP, 1) + keyReport(BTN_THUMB, 1) << 2;
         QTest::newRow("one of two released")
-            << key(BTN_TOP, 1) + key(BTN_THUMB, 1) + key(BTN_THUMB, 0) << 4;
-        QTest::newRow("button 16") << key(BTN_DEAD, 1) << 16;
-        QTest::newRow("gamepad button 1") << key(BTN_SOUTH, 1) << 1;
-        QTest::newRow("key M the mystery") << key(KEY_M, 1) << 15;
-        QTest::newRow("key not in the map") << key(KEY_A, 1) << 0;
-        QTest::newRow("released without a press") << key(BTN_THUMB, 0) << 0;
+            << keyReport(BTN_TOP, 1) + keyReport(BTN_THUMB, 1) + keyReport(BTN_THUMB, 0) << 4;
+        QTest::newRow("button 16") << keyReport(BTN_DEAD, 1) << 16;
+        QTest::newRow("gamepad button 1") << keyReport(BTN_SOUTH, 1) << 1;
+        QTest::newRow("key M the mystery") << keyReport(KEY_M, 1) << 15;
+        QTest::newRow("key not in the map") << keyReport(KEY_A, 1) << 0;
+        QTest::newRow("released without a press") << keyReport(BTN_THUMB, 0) << 0;
         // Code 2 is also KEY_1, and a scan code report comes with every key of a keyboard.
         QTest::newRow("other kinds of record")
-            << records({record(EV_LED, LED_SCROLLL, 1), record(EV_MSC, MSC_SCAN, 0x90001),
-                        record(EV_ABS, ABS_X, 255), record(EV_SYN, SYN_REPORT, 0)})
+            << inputRecords({inputRecord(EV_LED, LED_SCROLLL, 1),
+                             inputRecord(EV_MSC, MSC_SCAN, 0x90001),
+                             inputRecord(EV_ABS, ABS_X, 255), inputRecord(EV_SYN, SYN_REPORT, 0)})
             << 0;
         // A socket cannot be asked which keys are down, so after lost records none is held.
         QTest::newRow("records lost: nothing known held")
-            << key(BTN_TRIGGER, 1) + records({record(EV_SYN, SYN_DROPPED, 0)}) + key(BTN_THUMB, 1)
+            << keyReport(BTN_TRIGGER, 1) + inputRecords({inputRecord(EV_SYN, SYN_DROPPED, 0)}) +
+                   keyReport(BTN_THUMB, 1)
             << 0;
         QTest::newRow("records lost: presses count after the next report")
-            << key(BTN_TRIGGER, 1) + records({record(EV_SYN, SYN_DROPPED, 0)}) + key(BTN_THUMB, 1) +
-                   key(BTN_TOP, 1)
+            << keyReport(BTN_TRIGGER, 1) + inputRecords({inputRecord(EV_SYN, SYN_DROPPED, 0)}) +
+                   keyReport(BTN_THUMB, 1) + keyReport(BTN_TOP, 1)
             << 4;
     }
     void recordedStreamHoldsSwitches() {
@@ -199,7 +183,7 @@ private slots:
     void aRecordCountsOnlyWhenWhole() {
         Stream box;
         InputDeviceReader reader(box.take(), QStringLiteral("recorded box"), stepped());
-        const QByteArray stream = key(BTN_THUMB, 1);
+        const QByteArray stream = keyReport(BTN_THUMB, 1);
         QVERIFY(writeAll(box.writer, stream.left(10)));
         reader.step();
         QCOMPARE(reader.recordsRead(), 0u);
@@ -216,7 +200,7 @@ private slots:
         {
             Stream box;
             InputDeviceReader reader(box.take(), QStringLiteral("recorded box"), stepped());
-            QVERIFY(writeAll(box.writer, key(KEY_1, 1) + key(KEY_M, 1)));
+            QVERIFY(writeAll(box.writer, keyReport(KEY_1, 1) + keyReport(KEY_M, 1)));
             reader.step();
             QCOMPARE(reader.lowestHeld(), 1);
             box.closeWriter();
@@ -246,7 +230,7 @@ private slots:
 
         int writer = ::open(local.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         QVERIFY(writer >= 0);
-        QVERIFY(writeAll(writer, key(BTN_TRIGGER, 1)));
+        QVERIFY(writeAll(writer, keyReport(BTN_TRIGGER, 1)));
         QVERIFY(reader.waitUntil([&] { return reader.recordsRead() == 2; }, kWait));
         QCOMPARE(reader.lowestHeld(), 1);
         ::close(writer);
@@ -260,7 +244,7 @@ private slots:
                               QStringLiteral("Input device %1 connected").arg(path)}));
         writer = ::open(local.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         QVERIFY(writer >= 0);
-        QVERIFY(writeAll(writer, key(BTN_THUMB, 1)));
+        QVERIFY(writeAll(writer, keyReport(BTN_THUMB, 1)));
         QVERIFY(reader.waitUntil([&] { return reader.recordsRead() == 4; }, kWait));
         QCOMPARE(reader.lowestHeld(), 2);
         ::close(writer);
@@ -343,7 +327,7 @@ private slots:
             QVERIFY(reader->waitUntil([&] { return missing ? reader->openAttempts() == 1 : true; },
                                       kWait));
             QVERIFY(reader->problem().isEmpty() != missing);
-            if (!missing) QVERIFY(writeAll(box.writer, key(BTN_TRIGGER, 1)));
+            if (!missing) QVERIFY(writeAll(box.writer, keyReport(BTN_TRIGGER, 1)));
             if (!missing)
                 QVERIFY(reader->waitUntil([&] { return reader->lowestHeld() == 1; }, kWait));
         }
