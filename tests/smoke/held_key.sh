@@ -6,14 +6,13 @@
 set -euo pipefail
 exe=$1
 title="wavFile.Wave.FileName"
+# shellcheck source=station_home.sh
+source "$(dirname "$0")/station_home.sh"
 
 inner() {
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"; kill "${wm:-}" "${rec:-}" 2>/dev/null || true' EXIT
-  export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CONFIG_DIRS=$tmp/xdg
-  mkdir -p "$XDG_CONFIG_HOME/soundboard" "$XDG_CONFIG_DIRS" "$tmp/library/Switch_1"
-  printf 'library=%s\nport=on\n' "$tmp/library" >"$XDG_CONFIG_HOME/soundboard/soundboard.conf"
-  : >"$tmp/library/Switch_1/Tone.txt"
+  station_home "$tmp" Tone
   sox -q -n -r 44100 -c 1 -b 16 "$tmp/library/Switch_1/tone.wav" synth 1.5 sine 440 vol 0.5
 
   openbox --sm-disable >/dev/null 2>&1 &

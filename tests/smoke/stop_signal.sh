@@ -7,14 +7,13 @@ set -euo pipefail
 exe=$1
 signal=$2
 title="wavFile.Wave.FileName"
+# shellcheck source=station_home.sh
+source "$(dirname "$0")/station_home.sh"
 
 inner() {
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
-  export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CONFIG_DIRS=$tmp/xdg
-  mkdir -p "$XDG_CONFIG_HOME/soundboard" "$XDG_CONFIG_DIRS" "$tmp/library/Switch_1"
-  printf 'library=%s\nport=on\n' "$tmp/library" >"$XDG_CONFIG_HOME/soundboard/soundboard.conf"
-  : >"$tmp/library/Switch_1/Station Sound.txt"
+  station_home "$tmp" "Station Sound"
   # A desktop session's sound server leaves its client cookie in the home; without one the
   # server's client library would make it.
   mkdir -p "$XDG_CONFIG_HOME/pulse"
