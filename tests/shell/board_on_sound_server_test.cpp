@@ -74,6 +74,11 @@ private slots:
         QDir(library_.path()).mkdir("Switch_3");
         QFile(library_.path() + "/Switch_3/Too Fast.txt").open(QIODevice::WriteOnly);
         writeTone(library_.path() + "/Switch_3/fast.wav", 768000, 0.1, 1000);
+        QDir(library_.path()).mkdir("Switch_4");
+        QFile(library_.path() + "/Switch_4/Not A Sound.txt").open(QIODevice::WriteOnly);
+        QFile text(library_.path() + "/Switch_4/notes.wav");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("These are the curator's notes, saved under the wrong name.\n");
     }
 
     void categoryClickIsHeardAndCaptured() {
@@ -128,12 +133,15 @@ private slots:
     // does not restart it for ever, `busy` is released, and the next click plays.
     void aLoopedSoundThatCannotPlayEndsTheLoop_data() {
         QTest::addColumn<QString>("category");
-        QTest::newRow("no frames") << "cmdS1";
-        QTest::newRow("a rate no server takes") << "cmdS2";
+        QTest::addColumn<int>("ends");  // a file that does not open never starts, so never ends
+        QTest::newRow("no frames") << "cmdS1" << 1;
+        QTest::newRow("a rate no server takes") << "cmdS2" << 1;
+        QTest::newRow("not a sound file at all") << "cmdS3" << 0;
     }
 
     void aLoopedSoundThatCannotPlayEndsTheLoop() {
         QFETCH(QString, category);
+        QFETCH(int, ends);
         AudioEngine engine;
         FakePort port;
         ScriptedRandom random;
@@ -143,12 +151,13 @@ private slots:
         QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
 
         button(w, qPrintable(category))->click();
-        QVERIFY(ended.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), ends, 5000);
         QVERIFY(!w.board().busy());
-        QVERIFY(button(w, "cmdPlayFile")->isEnabled());
+        // Play offers the loaded file again; with nothing loaded there is nothing to offer.
+        QCOMPARE(button(w, "cmdPlayFile")->isEnabled(), ends == 1);
         QVERIFY(!button(w, "cmdStopFile")->isEnabled());
-        QVERIFY(!ended.wait(300));  // no restart followed
-        QCOMPARE(ended.count(), 1);
+        QTest::qWait(300);
+        QCOMPARE(ended.count(), ends);  // no restart followed
 
         // The loop stays ticked, and the next sound plays and loops.
         button(w, "cmdS0")->click();
