@@ -188,6 +188,8 @@ struct OscilloscopeDisplay::Impl {
         const std::span<float> recent(window.data(), static_cast<std::size_t>(std::max(1, take)));
         trace.latest(recent);
         const QRgb bg = display_frame::background().rgb();
+        auto* pixels = reinterpret_cast<QRgb*>(image.bits());
+        const qsizetype stride = image.bytesPerLine() / 4;
         for (int c = 0; c < columns; ++c) {
             const auto first = static_cast<std::size_t>(c) * recent.size() / columns;
             const auto end = std::max(first + 1, static_cast<std::size_t>(c + 1) * recent.size() /
@@ -200,8 +202,7 @@ struct OscilloscopeDisplay::Impl {
             // Clear a short gap ahead of the pen so old and new traces stay apart.
             for (int g = 0; g < 4; ++g) {
                 const int gx = (cursor + g) % w;
-                for (int y = 0; y < image.height(); ++y)
-                    reinterpret_cast<QRgb*>(image.scanLine(y))[gx] = bg;
+                for (int y = 0; y < image.height(); ++y) pixels[y * stride + gx] = bg;
             }
             trace_render::envelopeColumn(image, cursor, lo, hi,
                                          cursor == 0 ? (lo + hi) / 2 : lastMid, colour());
@@ -211,8 +212,7 @@ struct OscilloscopeDisplay::Impl {
     }
 
     void paint(QPainter& p, const QRect& area) const {
-        const QRect chromeArea = area.intersected(chrome.rect());
-        if (!chromeArea.isEmpty()) p.drawImage(chromeArea.topLeft(), chrome, chromeArea);
+        display_frame::drawAround(p, chrome, area, plot);
         const QRect plotArea = area.intersected(plot);
         if (plotArea.isEmpty()) return;
         p.drawImage(plotArea.topLeft(), image, plotArea.translated(-plot.topLeft()));
