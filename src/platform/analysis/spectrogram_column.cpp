@@ -35,10 +35,10 @@ void SpectrogramColumn::configure(int fftLength, int rows) {
         rowFirst_[static_cast<std::size_t>(r)] = std::clamp(first, 0, half);
         rowEnd_[static_cast<std::size_t>(r)] = std::clamp(end, first + 1, bins);
     }
-    oneBinPerRow_ = true;
+    binsPerRow_ = 1;
     for (int r = 0; r < rows_; ++r)
-        if (rowEnd_[static_cast<std::size_t>(r)] - rowFirst_[static_cast<std::size_t>(r)] != 1)
-            oneBinPerRow_ = false;
+        binsPerRow_ = std::max(binsPerRow_, rowEnd_[static_cast<std::size_t>(r)] -
+                                                rowFirst_[static_cast<std::size_t>(r)]);
 }
 
 void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
@@ -93,8 +93,13 @@ void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
         const int key = std::bit_cast<std::int32_t>(power) >> kTableShift;
         return table[std::clamp(key - base, 0, lastIndex)];
     };
-    if (oneBinPerRow_) {
+    const int span = binsPerRow_;
+    if (span == 1) {
         for (int r = 0; r < rows; ++r) levels[r] = level(p[first[r]]);
+        return;
+    }
+    if (span == 2) {
+        for (int r = 0; r < rows; ++r) levels[r] = level(std::max(p[first[r]], p[end[r] - 1]));
         return;
     }
     for (int r = 0; r < rows; ++r) {
