@@ -76,6 +76,9 @@ void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
     for (int i = 0; i <= tableLast_; ++i)
         levelTable_[static_cast<std::size_t>(i)] =
             bucketLevel(static_cast<std::uint32_t>(tableBase_ + i));
+    levelByKey_.resize(std::size_t{1} << 16);
+    for (std::uint32_t top = 0; top < (1u << 16); ++top)
+        levelByKey_[top] = levelOf(std::bit_cast<float>(top << kTableShift));
 }
 
 void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
@@ -85,13 +88,10 @@ void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
     const float* p = powers_.data();
     const int* first = rowFirst_.data();
     const int* end = rowEnd_.data();
-    const std::uint8_t* table = levelTable_.data();
-    const int base = tableBase_;
-    const int lastIndex = tableLast_;
+    const std::uint8_t* table = levelByKey_.data();
     const int rows = rows_;
     const auto level = [=](float power) {
-        const int key = std::bit_cast<std::int32_t>(power) >> kTableShift;
-        return table[std::clamp(key - base, 0, lastIndex)];
+        return table[std::bit_cast<std::uint32_t>(power) >> kTableShift];
     };
     const int span = binsPerRow_;
     if (span == 1) {
