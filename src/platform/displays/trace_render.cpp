@@ -8,11 +8,19 @@ namespace trace_render {
 
 namespace {
 
+// std::lround of a value that is not negative, inline: the library call took as long as the
+// rest of a trace column. The fraction of such a float is exact, so the result is the same.
+int roundNonNegative(float x) {
+    const int whole = static_cast<int>(x);
+    return whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+}
+
 int rowOf(float v, int height) {
     if (!std::isfinite(v)) v = 0.0f;
     v = std::clamp(v, -1.0f, 1.0f);
     const float half = static_cast<float>(height - 1) / 2.0f;
-    return std::clamp(static_cast<int>(std::lround(half - v * half)), 0, height - 1);
+    // |v| <= 1, so v * half never exceeds half and the row is never negative.
+    return std::clamp(roundNonNegative(half - v * half), 0, height - 1);
 }
 
 // The image's pixels, found once per drawing call: QImage::scanLine() checks whether the
