@@ -165,26 +165,37 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("scroll");
         QTest::addColumn<bool>("accelerate");
+        // Shown again after the signal stopped: the idle timer's grey redraw.
+        QTest::addColumn<bool>("idle");
         QTest::addColumn<quint64>("painted");
         QTest::addColumn<quint64>("plot");
         const int frames = static_cast<int>(ScopeMode::Frames);
         const int rolling = static_cast<int>(ScopeMode::Rolling);
-        QTest::newRow("chirp frames afterglow") << Signal::Chirp << frames << false << false
-                                                << 0xaa56907cbe24b2d4ull << 0xa23a3917da1bf47eull;
-        QTest::newRow("chirp frames accelerate") << Signal::Chirp << frames << false << true
-                                                 << 0x391983bb4c9fef5cull << 0xe252d795a10ec4d6ull;
-        QTest::newRow("chirp rolling scroll") << Signal::Chirp << rolling << true << false
+        QTest::newRow("chirp frames afterglow")
+            << Signal::Chirp << frames << false << false << false << 0xaa56907cbe24b2d4ull
+            << 0xa23a3917da1bf47eull;
+        QTest::newRow("chirp frames accelerate")
+            << Signal::Chirp << frames << false << true << false << 0x391983bb4c9fef5cull
+            << 0xe252d795a10ec4d6ull;
+        QTest::newRow("chirp rolling scroll") << Signal::Chirp << rolling << true << false << false
                                               << 0xe6dbccd646467970ull << 0x50b263e2dac578b5ull;
-        QTest::newRow("chirp rolling sweep") << Signal::Chirp << rolling << false << false
+        QTest::newRow("chirp rolling sweep") << Signal::Chirp << rolling << false << false << false
                                              << 0xb52d024195b606f2ull << 0xd0b2a6a69540faf7ull;
-        QTest::newRow("sine frames afterglow") << Signal::Sine << frames << false << false
+        QTest::newRow("sine frames afterglow") << Signal::Sine << frames << false << false << false
                                                << 0x7637f4fe570abe83ull << 0xb56cc204fe50545dull;
-        QTest::newRow("sine rolling sweep") << Signal::Sine << rolling << false << false
+        QTest::newRow("sine rolling sweep") << Signal::Sine << rolling << false << false << false
                                             << 0x01e4c62d52bfc703ull << 0x9f0f181139b296f6ull;
-        QTest::newRow("silence frames afterglow") << Signal::Silence << frames << false << false
-                                                  << 0x42e12b85a3c3266cull << 0x3364d3a9173c69eeull;
-        QTest::newRow("silence rolling scroll") << Signal::Silence << rolling << true << false
-                                                << 0x42e12b85a3c3266cull << 0x3364d3a9173c69eeull;
+        QTest::newRow("silence frames afterglow")
+            << Signal::Silence << frames << false << false << false << 0x42e12b85a3c3266cull
+            << 0x3364d3a9173c69eeull;
+        QTest::newRow("silence rolling scroll")
+            << Signal::Silence << rolling << true << false << false << 0x42e12b85a3c3266cull
+            << 0x3364d3a9173c69eeull;
+        QTest::newRow("chirp frames then idle") << Signal::Chirp << frames << false << false << true
+                                                << 0x1469ab2cd119a81cull << 0x9d594a714a4b88b7ull;
+        QTest::newRow("chirp rolling sweep then idle")
+            << Signal::Chirp << rolling << false << false << true << 0xf90986be47bcbd82ull
+            << 0xec2b5e357108b097ull;
     }
 
     void oscilloscope() {
@@ -192,6 +203,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, scroll);
         QFETCH(bool, accelerate);
+        QFETCH(bool, idle);
         QFETCH(quint64, painted);
         QFETCH(quint64, plot);
         OscilloscopeDisplay d;
@@ -202,6 +214,7 @@ private slots:
         d.setScroll(scroll);
         d.setAccelerate(accelerate);
         pump(d, signalOf(signal, 44100, 1.3), 44100);
+        if (idle) d.markInactive();
         comparePictures(d.snapshot(), d.plotRect(), d.plotImage(), painted, plot);
     }
 
