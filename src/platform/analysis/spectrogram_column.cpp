@@ -35,10 +35,10 @@ void SpectrogramColumn::configure(int fftLength, int rows) {
         rowFirst_[static_cast<std::size_t>(r)] = std::clamp(first, 0, half);
         rowEnd_[static_cast<std::size_t>(r)] = std::clamp(end, first + 1, bins);
     }
-    oneBinPerRow_ = true;
+    binsPerRow_ = 1;
     for (int r = 0; r < rows_; ++r)
-        if (rowEnd_[static_cast<std::size_t>(r)] - rowFirst_[static_cast<std::size_t>(r)] != 1)
-            oneBinPerRow_ = false;
+        binsPerRow_ = std::max(binsPerRow_, rowEnd_[static_cast<std::size_t>(r)] -
+                                                rowFirst_[static_cast<std::size_t>(r)]);
 }
 
 void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
@@ -76,6 +76,9 @@ void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
     for (int i = 0; i <= tableLast_; ++i)
         levelTable_[static_cast<std::size_t>(i)] =
             bucketLevel(static_cast<std::uint32_t>(tableBase_ + i));
+    levelByKey_.resize(std::size_t{1} << 16);
+    for (std::uint32_t top = 0; top < (1u << 16); ++top)
+        levelByKey_[top] = levelOf(std::bit_cast<float>(top << kTableShift));
 }
 
 void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
@@ -85,16 +88,18 @@ void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
     const float* p = powers_.data();
     const int* first = rowFirst_.data();
     const int* end = rowEnd_.data();
-    const std::uint8_t* table = levelTable_.data();
-    const int base = tableBase_;
-    const int lastIndex = tableLast_;
+    const std::uint8_t* table = levelByKey_.data();
     const int rows = rows_;
     const auto level = [=](float power) {
-        const int key = std::bit_cast<std::int32_t>(power) >> kTableShift;
-        return table[std::clamp(key - base, 0, lastIndex)];
+        return table[std::bit_cast<std::uint32_t>(power) >> kTableShift];
     };
-    if (oneBinPerRow_) {
+    const int span = binsPerRow_;
+    if (span == 1) {
         for (int r = 0; r < rows; ++r) levels[r] = level(p[first[r]]);
+        return;
+    }
+    if (span == 2) {
+        for (int r = 0; r < rows; ++r) levels[r] = level(std::max(p[first[r]], p[end[r] - 1]));
         return;
     }
     for (int r = 0; r < rows; ++r) {

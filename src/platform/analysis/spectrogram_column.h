@@ -60,8 +60,14 @@ private:
     std::vector<std::uint8_t> levelTable_;
     int tableBase_ = 0;
     int tableLast_ = 0;
-    // True when every row holds exactly one bin, so a row needs no search for its loudest.
-    bool oneBinPerRow_ = false;
+    // The same levels for every key there is (64 KiB, of which a column touches a few
+    // lines), so that the per-row look-up needs no subtraction and clamping: that took as
+    // long as the rest of a row.
+    std::vector<std::uint8_t> levelByKey_;
+    // The most bins any row holds. Where that is one or two, a row is read without a search
+    // loop (its first and last bin): rows of one and two bins alternate at 512, and the
+    // loop's missed branch predictions cost more than the rest of the row.
+    int binsPerRow_ = 1;
     std::vector<float> powers_;
     // Bins [rowFirst_[r], rowEnd_[r]) fall in row r.
     std::vector<int> rowFirst_;

@@ -1,5 +1,6 @@
 #include "platform/displays/display_frame.h"
 
+#include <QImage>
 #include <QPainter>
 
 namespace display_frame {
@@ -56,6 +57,25 @@ void drawBevel(QPainter& painter, QSize widgetSize) {
     bevelRing(painter, inner, kBevelWidth, false);
     const int space = in + kBevelWidth;
     painter.fillRect(all.adjusted(space, space, -space, -space), background());
+}
+
+void drawAround(QPainter& painter, const QImage& chrome, const QRect& area, const QRect& plot) {
+    const QRect all = area.intersected(chrome.rect());
+    if (all.isEmpty()) return;
+    const QRect inner = all.intersected(plot);
+    if (inner.isEmpty()) {
+        painter.drawImage(all.topLeft(), chrome, all);
+        return;
+    }
+    // Bands above and below the plot, full width; left and right of it, plot height.
+    const QRect parts[] = {
+        QRect(QPoint(all.left(), all.top()), QPoint(all.right(), inner.top() - 1)),
+        QRect(QPoint(all.left(), inner.bottom() + 1), QPoint(all.right(), all.bottom())),
+        QRect(QPoint(all.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())),
+        QRect(QPoint(inner.right() + 1, inner.top()), QPoint(all.right(), inner.bottom())),
+    };
+    for (const QRect& r : parts)
+        if (r.isValid()) painter.drawImage(r.topLeft(), chrome, r);
 }
 
 }  // namespace display_frame

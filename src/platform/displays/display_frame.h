@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QRect>
 
+class QImage;
 class QPainter;
 
 // The chrome shared by the analysis displays: a raised outer bevel, a border of width 2,
@@ -23,5 +24,9 @@ QColor inactive();
 // The area inside the bevels of a widget of the given size.
 QRect innerRect(QSize widgetSize);
 void drawBevel(QPainter& painter, QSize widgetSize);
+
+// Copies the parts of `area` outside `plot` from the chrome image (as large as the widget):
+// the plot is drawn by its owner, so its pixels are not copied twice.
+void drawAround(QPainter& painter, const QImage& chrome, const QRect& area, const QRect& plot);
 
 }  // namespace display_frame

@@ -11,6 +11,7 @@
 #include "platform/analysis/scope_trace.h"
 #include "platform/displays/axis_ticks.h"
 #include "platform/displays/display_frame.h"
+#include "platform/displays/dotted_overlay.h"
 #include "platform/displays/trace_render.h"
 
 namespace {
@@ -20,6 +21,11 @@ constexpr int kIdleMs = 500;
 constexpr int kAxisWidth = 20;
 constexpr int kAxisHeight = 12;
 constexpr int kDivisions = 8;
+
+// The graticule: eight time divisions, quarters of full scale, dotted over the trace.
+QPen graticulePen() {
+    return QPen(QColor(120, 130, 140, 110), 1, Qt::DotLine);
+}
 
 QFont axisFont() {
     QFont f;
@@ -47,6 +53,8 @@ struct OscilloscopeDisplay::Impl {
     QRect plot;
     QImage image;
     QImage chrome;
+    // On the image whenever the scale is drawn; taken off while the trace is drawn.
+    DottedOverlay graticule;
     QTimer idle;
     // Rolling without scroll: a pen sweeps left to right, column by column.
     int cursor = 0;
@@ -75,8 +83,28 @@ struct OscilloscopeDisplay::Impl {
         maxs.assign(static_cast<std::size_t>(r.width()), 0.0f);
         cursor = 0;
         pendingSamples = 0.0;
+        recordGraticule();
         renderChrome();
         redrawWhole();
+    }
+
+    void recordGraticule() {
+        if (!drawScale) {
+            graticule.clear();
+            return;
+        }
+        const int w = plot.width();
+        const int h = plot.height();
+        std::vector<QLine> lines;
+        for (int i = 1; i < kDivisions; ++i) {
+            const int x = i * (w - 1) / kDivisions;
+            lines.emplace_back(x, 0, x, h - 1);
+        }
+        for (int i = 1; i < 4; ++i) {
+            const int y = i * (h - 1) / 4;
+            lines.emplace_back(0, y, w - 1, y);
+        }
+        graticule.record(plot.size(), graticulePen(), lines);
     }
 
     void renderChrome() {
@@ -114,6 +142,12 @@ struct OscilloscopeDisplay::Impl {
 
     // Triggered sweep and scrolling roll redraw the whole trace each frame.
     void redrawWhole() {
+        graticule.take(image);
+        drawWhole();
+        graticule.put(image);
+    }
+
+    void drawWhole() {
         if (sweeping()) return;
         const std::span<float> samples(window.data(), static_cast<std::size_t>(fftLength));
         if (mode == kRollingMode) {
@@ -134,6 +168,12 @@ struct OscilloscopeDisplay::Impl {
 
     // Rolling without scroll: draw the columns the new samples complete at the pen.
     void sweepColumns(std::span<const float> samples) {
+        graticule.take(image);
+        drawColumns(samples);
+        graticule.put(image);
+    }
+
+    void drawColumns(std::span<const float> samples) {
         const int w = plot.width();
         const double perColumn = static_cast<double>(fftLength) / w;
         pendingSamples += static_cast<double>(samples.size());
@@ -148,6 +188,8 @@ struct OscilloscopeDisplay::Impl {
         const std::span<float> recent(window.data(), static_cast<std::size_t>(std::max(1, take)));
         trace.latest(recent);
         const QRgb bg = display_frame::background().rgb();
+        auto* pixels = reinterpret_cast<QRgb*>(image.bits());
+        const qsizetype stride = image.bytesPerLine() / 4;
         for (int c = 0; c < columns; ++c) {
             const auto first = static_cast<std::size_t>(c) * recent.size() / columns;
             const auto end = std::max(first + 1, static_cast<std::size_t>(c + 1) * recent.size() /
@@ -160,8 +202,7 @@ struct OscilloscopeDisplay::Impl {
             // Clear a short gap ahead of the pen so old and new traces stay apart.
             for (int g = 0; g < 4; ++g) {
                 const int gx = (cursor + g) % w;
-                for (int y = 0; y < image.height(); ++y)
-                    reinterpret_cast<QRgb*>(image.scanLine(y))[gx] = bg;
+                for (int y = 0; y < image.height(); ++y) pixels[y * stride + gx] = bg;
             }
             trace_render::envelopeColumn(image, cursor, lo, hi,
                                          cursor == 0 ? (lo + hi) / 2 : lastMid, colour());
@@ -171,22 +212,10 @@ struct OscilloscopeDisplay::Impl {
     }
 
     void paint(QPainter& p, const QRect& area) const {
-        const QRect chromeArea = area.intersected(chrome.rect());
-        if (!chromeArea.isEmpty()) p.drawImage(chromeArea.topLeft(), chrome, chromeArea);
+        display_frame::drawAround(p, chrome, area, plot);
         const QRect plotArea = area.intersected(plot);
         if (plotArea.isEmpty()) return;
         p.drawImage(plotArea.topLeft(), image, plotArea.translated(-plot.topLeft()));
-        if (!drawScale) return;
-        // Graticule over the trace: eight time divisions, quarters of full scale.
-        p.setPen(QPen(QColor(120, 130, 140, 110), 1, Qt::DotLine));
-        for (int i = 1; i < kDivisions; ++i) {
-            const int x = plot.left() + i * (plot.width() - 1) / kDivisions;
-            p.drawLine(x, plot.top(), x, plot.bottom());
-        }
-        for (int i = 1; i < 4; ++i) {
-            const int y = plot.top() + i * (plot.height() - 1) / 4;
-            p.drawLine(plot.left(), y, plot.right(), y);
-        }
     }
 };
 
@@ -271,6 +300,7 @@ void OscilloscopeDisplay::markInactive() {
     if (!d_->active) return;
     d_->active = false;
     // Redraw what is shown in the inactive colour, without afterglow.
+    d_->graticule.take(d_->image);
     d_->image.fill(display_frame::background());
     d_->cursor = 0;
     d_->redrawWhole();
@@ -298,7 +328,9 @@ void OscilloscopeDisplay::feed(std::span<const float> samples, int rate) {
 
 QImage OscilloscopeDisplay::plotImage() const {
     d_->syncSize(size());
-    return d_->image.copy();
+    QImage trace = d_->image.copy();
+    if (d_->graticule.isOn()) d_->graticule.restoreInto(trace);
+    return trace;
 }
 QRect OscilloscopeDisplay::plotRect() const {
     d_->syncSize(size());

@@ -117,8 +117,7 @@ QImage SpectrogramCanvas::visiblePlot() const {
 }
 
 void SpectrogramCanvas::paint(QPainter& painter, const QRect& area) const {
-    const QRect chromeArea = area.intersected(QRect(QPoint(0, 0), chrome_.size()));
-    if (!chromeArea.isEmpty()) painter.drawImage(chromeArea.topLeft(), chrome_, chromeArea);
+    display_frame::drawAround(painter, chrome_, area, plotRect_);
     const QRect plotArea = area.intersected(plotRect_);
     if (plotArea.isEmpty()) return;
     const QPoint origin = plotRect_.topLeft();

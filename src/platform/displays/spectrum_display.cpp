@@ -62,8 +62,7 @@ struct SpectrumDisplay::Impl {
     }
 
     void paint(QPainter& p, const QRect& area) const {
-        const QRect chromeArea = area.intersected(chrome.rect());
-        if (!chromeArea.isEmpty()) p.drawImage(chromeArea.topLeft(), chrome, chromeArea);
+        display_frame::drawAround(p, chrome, area, plot);
         const QRect plotArea = area.intersected(plot);
         if (!plotArea.isEmpty())
             p.drawImage(plotArea.topLeft(), image, plotArea.translated(-plot.topLeft()));

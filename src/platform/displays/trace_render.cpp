@@ -8,15 +8,46 @@ namespace trace_render {
 
 namespace {
 
+// std::lround of a value that is not negative, inline: the library call took as long as the
+// rest of a trace column. The fraction of such a float is exact, so the result is the same.
+int roundNonNegative(float x) {
+    const int whole = static_cast<int>(x);
+    return whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+}
+
 int rowOf(float v, int height) {
     if (!std::isfinite(v)) v = 0.0f;
     v = std::clamp(v, -1.0f, 1.0f);
     const float half = static_cast<float>(height - 1) / 2.0f;
-    return std::clamp(static_cast<int>(std::lround(half - v * half)), 0, height - 1);
+    // |v| <= 1, so v * half never exceeds half and the row is never negative.
+    return std::clamp(roundNonNegative(half - v * half), 0, height - 1);
 }
 
-std::uint32_t* line(QImage& image, int y) {
-    return reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+// The image's pixels, found once per drawing call: QImage::scanLine() checks whether the
+// image must be detached each time it is called, which per pixel costs more than the write.
+struct Pixels {
+    std::uint32_t* base;
+    std::ptrdiff_t stride;  // in pixels
+    int width;
+    int height;
+    std::uint32_t* line(int y) const { return base + y * stride; }
+};
+
+Pixels pixelsOf(QImage& image) {
+    return {reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, image.width(),
+            image.height()};
+}
+
+void column(const Pixels& px, int x, float lo, float hi, float joinWith, QRgb colour) {
+    const int h = px.height;
+    int top = rowOf(hi, h);
+    int bottom = rowOf(lo, h);
+    const int join = rowOf(joinWith, h);
+    // Meet the neighbour halfway, so a steep edge is drawn once, not twice.
+    top = std::min(top, (top + join) / 2);
+    bottom = std::max(bottom, (bottom + join + 1) / 2);
+    std::uint32_t* p = px.line(top) + x;
+    for (int y = top; y <= bottom; ++y, p += px.stride) *p = colour;
 }
 
 // Halfway between each pixel and `to`, per channel rounding down, opaque. Four channels at
@@ -35,32 +66,27 @@ void halfway(std::uint32_t* __restrict px, int n, std::uint32_t to) {
 }  // namespace
 
 void fade(QImage& image, QRgb background) {
-    const int w = image.width();
-    const int h = image.height();
+    if (image.isNull()) return;
+    const Pixels px = pixelsOf(image);
     const std::uint32_t to = qRgb(qRed(background), qGreen(background), qBlue(background));
-    for (int y = 0; y < h; ++y) halfway(line(image, y), w, to);
+    for (int y = 0; y < px.height; ++y) halfway(px.line(y), px.width, to);
 }
 
 void envelopeColumn(QImage& image, int x, float lo, float hi, float joinWith, QRgb colour) {
     if (x < 0 || x >= image.width() || image.height() <= 0) return;
-    const int h = image.height();
-    int top = rowOf(hi, h);
-    int bottom = rowOf(lo, h);
-    const int join = rowOf(joinWith, h);
-    // Meet the neighbour halfway, so a steep edge is drawn once, not twice.
-    top = std::min(top, (top + join) / 2);
-    bottom = std::max(bottom, (bottom + join + 1) / 2);
-    for (int y = top; y <= bottom; ++y) line(image, y)[x] = colour;
+    column(pixelsOf(image), x, lo, hi, joinWith, colour);
 }
 
 void trace(QImage& image, std::span<const float> mins, std::span<const float> maxs, QRgb colour) {
     const int w =
         std::min({image.width(), static_cast<int>(mins.size()), static_cast<int>(maxs.size())});
+    if (w <= 0 || image.height() <= 0) return;
+    const Pixels px = pixelsOf(image);
     for (int x = 0; x < w; ++x) {
         const auto i = static_cast<std::size_t>(x);
         const auto j = static_cast<std::size_t>(x > 0 ? x - 1 : 0);
         const float previous = (mins[j] + maxs[j]) / 2.0f;
-        envelopeColumn(image, x, mins[i], maxs[i], previous, colour);
+        column(px, x, mins[i], maxs[i], previous, colour);
     }
 }
 
@@ -71,18 +97,19 @@ void bars(QImage& image, std::span<const float> levels, bool separated, QRgb col
     const auto count = static_cast<int>(levels.size());
     if (w <= 0 || h <= 0 || count == 0) return;
     const int split = h - static_cast<int>(std::lround(std::clamp(point2, 0.0f, 1.0f) * h));
-    const auto column = [&](int x, float level) {
+    const Pixels px = pixelsOf(image);
+    const auto bar = [&](int x, float level) {
         if (!std::isfinite(level)) return;
         const int height = static_cast<int>(std::lround(std::clamp(level, 0.0f, 1.0f) * h));
-        for (int y = h - height; y < h; ++y) line(image, y)[x] = y < split ? colour2 : colour;
+        std::uint32_t* p = px.line(h - height) + x;
+        for (int y = h - height; y < h; ++y, p += px.stride) *p = y < split ? colour2 : colour;
     };
     if (separated) {
         for (int b = 0; b < count; ++b) {
             const int left = b * w / count;
             const int right = (b + 1) * w / count;
             const int last = right - left > 1 ? right - 2 : left;  // leave a gap
-            for (int x = left; x <= last && x < w; ++x)
-                column(x, levels[static_cast<std::size_t>(b)]);
+            for (int x = left; x <= last && x < w; ++x) bar(x, levels[static_cast<std::size_t>(b)]);
         }
         return;
     }
@@ -94,8 +121,8 @@ void bars(QImage& image, std::span<const float> levels, bool separated, QRgb col
         const int b0 = std::clamp(static_cast<int>(std::floor(pos)), 0, count - 1);
         const int b1 = std::min(b0 + 1, count - 1);
         const float f = std::clamp(pos - static_cast<float>(b0), 0.0f, 1.0f);
-        column(x, levels[static_cast<std::size_t>(b0)] * (1.0f - f) +
-                      levels[static_cast<std::size_t>(b1)] * f);
+        bar(x, levels[static_cast<std::size_t>(b0)] * (1.0f - f) +
+                   levels[static_cast<std::size_t>(b1)] * f);
     }
 }
 
