@@ -41,13 +41,14 @@ public:
     static constexpr int kRequestMs = 110;
     // Capture is delivered in fragments of this length.
     static constexpr int kCaptureFragmentMs = 10;
-    // How often the file tap follows the play position.
-    static constexpr int kTapTickUs = 2000;
-    // The tap hands samples on this far ahead of the moment they are heard. The displays take
-    // samples once a frame (about 16.7 ms) and show them at their next paint, so a sample waits
-    // half a frame on average before it is seen; releasing it half a frame early centres the
-    // picture on the sound instead of always trailing it.
-    static constexpr int kDisplayLeadUs = 8000;
+    // How often the file tap follows the play position. Each wake-up costs the audio thread a
+    // context switch; a few per display frame are enough.
+    static constexpr int kTapTickUs = 5000;
+    // The tap hands samples on this far ahead of the moment they are heard. A sample waits
+    // half a tap tick on average to be released, and then half a display frame (about 16.7 ms)
+    // for the pump and the next paint; releasing it that much early centres the picture on
+    // the sound instead of always trailing it.
+    static constexpr int kDisplayLeadUs = 8300 + kTapTickUs / 2;
     // Samples of the file read at a time; a file of many channels reads fewer frames at a time,
     // so no buffer grows with the channel count.
     static constexpr std::int64_t kChunkSamples = 16384;
