@@ -11,26 +11,9 @@
 #include "platform/displays/oscilloscope_display.h"
 #include "platform/displays/spectrogram_display.h"
 #include "platform/displays/spectrum_display.h"
+#include "support/test_signals.h"
 
 namespace {
-
-// A rising exponential chirp with a soft noise floor and a click every half second.
-std::vector<float> chirp(int rate, double seconds, double f0, double f1) {
-    std::vector<float> s(static_cast<std::size_t>(rate * seconds));
-    double phase = 0.0;
-    unsigned noise = 12345;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double f = f0 * std::pow(f1 / f0, t / seconds);
-        phase += 2.0 * std::numbers::pi * f / rate;
-        noise = noise * 1664525u + 1013904223u;
-        const double n = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.002;
-        const bool click = (i % static_cast<std::size_t>(rate / 2)) < 3;
-        s[i] = static_cast<float>(0.5 * std::sin(phase) + 0.1 * std::sin(3 * phase) + n +
-                                  (click ? 0.6 : 0.0));
-    }
-    return s;
-}
 
 template <typename Display>
 void pump(Display& d, const std::vector<float>& s, int rate, std::size_t upTo) {
@@ -47,7 +30,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     const int rate = 22050;
-    const auto signal = chirp(rate, 6.0, 100.0, 10000.0);
+    const auto signal = chirpWithClicks(rate, 6.0, 100.0, 10000.0, 6.0);
 
     for (const bool scroll : {true, false}) {
         SpectrogramDisplay g;

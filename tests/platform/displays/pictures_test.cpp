@@ -13,6 +13,7 @@
 #include "platform/displays/oscilloscope_display.h"
 #include "platform/displays/spectrogram_display.h"
 #include "platform/displays/spectrum_display.h"
+#include "support/test_signals.h"
 
 namespace {
 
@@ -27,23 +28,12 @@ namespace {
 // A rising exponential chirp from 100 Hz to 10 kHz over four seconds with a click every half
 // second and a faint noise floor; a 1 kHz sine at half scale; nothing at all.
 std::vector<float> signalOf(Signal kind, int rate, double seconds) {
+    if (kind == Signal::Chirp) return chirpWithClicks(rate, seconds, 100.0, 10000.0, 4.0);
     std::vector<float> s(static_cast<std::size_t>(rate * seconds), 0.0f);
     if (kind == Signal::Silence) return s;
-    double phase = 0.0;
-    unsigned noise = 12345;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        if (kind == Signal::Sine) {
-            s[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * t));
-            continue;
-        }
-        const double f = 100.0 * std::pow(100.0, t / 4.0);
-        phase += 2.0 * std::numbers::pi * f / rate;
-        noise = noise * 1664525u + 1013904223u;
-        const double n = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.002;
-        const bool click = (i % static_cast<std::size_t>(rate / 2)) < 3;
-        s[i] = static_cast<float>(0.5 * std::sin(phase) + 0.1 * std::sin(3 * phase) + n +
-                                  (click ? 0.6 : 0.0));
+        s[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * t));
     }
     return s;
 }
