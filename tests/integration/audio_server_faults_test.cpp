@@ -21,8 +21,10 @@ private slots:
     void killedMidPlayThenRestarted();
     void killedMidCaptureThenStopAndStart();
     void noServerAtStartThenOneStarted();
+    void defaultSinkChangedBetweenPlays();
 
 private:
+    static bool pactl(const QStringList& arguments);
     bool startServer();
     void killServer();
     // Plays `seconds` of tone and checks that all of it is heard and the playback ends played.
@@ -173,4 +175,27 @@ void AudioServerFaultsTest::noServerAtStartThenOneStarted() {
 }
 
 QTEST_GUILESS_MAIN(AudioServerFaultsTest)
+bool AudioServerFaultsTest::pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// A sink added and made the default while the program runs (headphones plugged in, a desktop's
+// sound settings): the next playback goes to it.
+void AudioServerFaultsTest::defaultSinkChangedBetweenPlays() {
+    QVERIFY(startServer());
+    engine_ = std::make_unique<AudioEngine>();
+    playIsHeard(0.5);
+    recorder_.reset();
+
+    QVERIFY(pactl({"load-module", "module-null-sink", "sink_name=second", "rate=44100"}));
+    // Paced by the server's real-time sink, as the first one is.
+    QVERIFY(pactl({"load-module", "module-loopback", "source=second.monitor", "sink=pace",
+                   "latency_msec=20"}));
+    QVERIFY(pactl({"set-default-sink", "second"}));
+    playIsHeard(0.5);  // recorded at the default sink's monitor: now the second sink's
+}
+
 #include "audio_server_faults_test.moc"
