@@ -326,19 +326,19 @@ bool AudioWorker::contextReady() const {
 }
 
 void AudioWorker::openPlayStream() {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32LE;
-    spec.rate = static_cast<std::uint32_t>(rate_);
-    spec.channels = static_cast<std::uint8_t>(outChannels_);
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32LE;
+    sampleFormat.rate = static_cast<std::uint32_t>(rate_);
+    sampleFormat.channels = static_cast<std::uint8_t>(outChannels_);
     play_ = Play::Failed;
-    if (!pa_sample_spec_valid(&spec)) {
+    if (!pa_sample_spec_valid(&sampleFormat)) {
         playError_ = PA_ERR_NOTSUPPORTED;
         wake();
         return;
     }
     pa_channel_map map;
-    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    playStream_ = pa_stream_new(context_, "file", &spec, &map);
+    pa_channel_map_init_auto(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    playStream_ = pa_stream_new(context_, "file", &sampleFormat, &map);
     if (!playStream_) {
         playError_ = pa_context_errno(context_);
         wake();
@@ -349,10 +349,10 @@ void AudioWorker::openPlayStream() {
     pa_buffer_attr attr{};
     attr.maxlength = UINT32_MAX;
     attr.tlength =
-        static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferMs * PA_USEC_PER_MSEC, &spec));
+        static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferMs * PA_USEC_PER_MSEC, &sampleFormat));
     attr.prebuf = UINT32_MAX;
     attr.minreq =
-        static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestMs * PA_USEC_PER_MSEC, &spec));
+        static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestMs * PA_USEC_PER_MSEC, &sampleFormat));
     attr.fragsize = UINT32_MAX;
     streamLevel_ = volume_.level();
     const pa_cvolume volume = volumeFor(streamLevel_, outChannels_);
@@ -425,8 +425,8 @@ void AudioWorker::followPlayPosition() {
     if (!playStream_) return;
     pa_usec_t time = 0;
     if (pa_stream_get_time(playStream_, &time) != 0) return;
-    const auto frames = static_cast<std::int64_t>(
-        (time + kDisplayLeadUs) * static_cast<pa_usec_t>(rate_) / PA_USEC_PER_SEC);
+    const auto frames = static_cast<std::int64_t>((time + kDisplayLeadUs) *
+                                                  static_cast<pa_usec_t>(rate_) / PA_USEC_PER_SEC);
     releaseHeard(std::min(frames, written_));
 }
 
@@ -458,17 +458,17 @@ void AudioWorker::arm(pa_time_event* event, std::int64_t usec) {
 }
 
 void AudioWorker::openRecordStream() {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = static_cast<std::uint32_t>(captureRate_);
-    spec.channels = 1;
-    if (!pa_sample_spec_valid(&spec)) {
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = static_cast<std::uint32_t>(captureRate_);
+    sampleFormat.channels = 1;
+    if (!pa_sample_spec_valid(&sampleFormat)) {
         recordError_ = PA_ERR_NOTSUPPORTED;
         flag(Flag::RecordFailed);
         wake();
         return;
     }
-    recordStream_ = pa_stream_new(context_, "capture", &spec, nullptr);
+    recordStream_ = pa_stream_new(context_, "capture", &sampleFormat, nullptr);
     if (!recordStream_) {
         recordError_ = pa_context_errno(context_);
         flag(Flag::RecordFailed);
@@ -482,8 +482,8 @@ void AudioWorker::openRecordStream() {
     attr.tlength = UINT32_MAX;
     attr.prebuf = UINT32_MAX;
     attr.minreq = UINT32_MAX;
-    attr.fragsize =
-        static_cast<std::uint32_t>(pa_usec_to_bytes(kCaptureFragmentMs * PA_USEC_PER_MSEC, &spec));
+    attr.fragsize = static_cast<std::uint32_t>(
+        pa_usec_to_bytes(kCaptureFragmentMs * PA_USEC_PER_MSEC, &sampleFormat));
     liveFeed_.setSampleRate(captureRate_);
     liveConnector_.restartBlock();
     if (pa_stream_connect_record(recordStream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
