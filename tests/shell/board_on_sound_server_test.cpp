@@ -56,37 +56,44 @@ void writeTone(const QString& path, int rate, double seconds, double hz) {
 class BoardOnSoundServerTest : public QObject {
     Q_OBJECT
 
+    // The real window on the real engine, its root box on `root`.
+    struct Board {
+        explicit Board(const QString& root) { window.setLibraryRoot(root); }
+        AudioEngine engine;
+        FakePort port;
+        ScriptedRandom random;
+        SoundBoardWindow window{SoundBoardWindow::componentsOf(engine, port, random)};
+    };
+
     QTemporaryDir library_;
+
+    // Makes category `n` with its label file; the path of its folder, ending in a separator.
+    QString addCategory(int n, const QString& label) const {
+        const QString folder = library_.path() + QStringLiteral("/Switch_%1/").arg(n);
+        QDir().mkpath(folder);
+        QFile(folder + label + ".txt").open(QIODevice::WriteOnly);
+        return folder;
+    }
 
 private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QSKIP("needs the private sound server (scripts/sound-server start)");
         QVERIFY(library_.isValid());
-        QDir(library_.path()).mkdir("Switch_1");
-        QFile(library_.path() + "/Switch_1/Tones.txt").open(QIODevice::WriteOnly);
-        writeTone(library_.path() + "/Switch_1/tone.wav", 44100, 1.0, 1000);
-        // Sounds that cannot be heard: a valid header with no frames, and a rate no sound
-        // server takes.
-        QDir(library_.path()).mkdir("Switch_2");
-        QFile(library_.path() + "/Switch_2/Empty.txt").open(QIODevice::WriteOnly);
-        writeTone(library_.path() + "/Switch_2/empty.wav", 44100, 0.0, 1000);
-        QDir(library_.path()).mkdir("Switch_3");
-        QFile(library_.path() + "/Switch_3/Too Fast.txt").open(QIODevice::WriteOnly);
-        writeTone(library_.path() + "/Switch_3/fast.wav", 768000, 0.1, 1000);
-        QDir(library_.path()).mkdir("Switch_4");
-        QFile(library_.path() + "/Switch_4/Not A Sound.txt").open(QIODevice::WriteOnly);
-        QFile text(library_.path() + "/Switch_4/notes.wav");
+        writeTone(addCategory(1, "Tones") + "tone.wav", 44100, 1.0, 1000);
+        // Sounds that cannot be heard: a valid header with no frames, a rate no sound server
+        // takes, and a text saved under a sound's name.
+        writeTone(addCategory(2, "Empty") + "empty.wav", 44100, 0.0, 1000);
+        writeTone(addCategory(3, "Too Fast") + "fast.wav", 768000, 0.1, 1000);
+        QFile text(addCategory(4, "Not A Sound") + "notes.wav");
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("These are the curator's notes, saved under the wrong name.\n");
     }
 
     void categoryClickIsHeardAndCaptured() {
-        AudioEngine engine;
-        FakePort port;
-        ScriptedRandom random;
-        SoundBoardWindow w(SoundBoardWindow::componentsOf(engine, port, random));
-        w.setLibraryRoot(library_.path() + "/");
+        Board board(library_.path() + "/");
+        AudioEngine& engine = board.engine;
+        SoundBoardWindow& w = board.window;
         QCOMPARE(button(w, "cmdS0")->text(), QString("Tones"));
 
         QElapsedTimer clock;
@@ -142,11 +149,9 @@ private slots:
     void aLoopedSoundThatCannotPlayEndsTheLoop() {
         QFETCH(QString, category);
         QFETCH(int, ends);
-        AudioEngine engine;
-        FakePort port;
-        ScriptedRandom random;
-        SoundBoardWindow w(SoundBoardWindow::componentsOf(engine, port, random));
-        w.setLibraryRoot(library_.path() + "/");
+        Board board(library_.path() + "/");
+        AudioEngine& engine = board.engine;
+        SoundBoardWindow& w = board.window;
         find<QCheckBox>(w, "chkLoop")->setChecked(true);
         QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
 
@@ -171,11 +176,9 @@ private slots:
     // A click while a sound plays stops it and starts the next one at once: the end of the
     // stopped sound must not hand the buttons back while the new one plays.
     void aClickDuringASoundKeepsTheNewSoundsButtons() {
-        AudioEngine engine;
-        FakePort port;
-        ScriptedRandom random;
-        SoundBoardWindow w(SoundBoardWindow::componentsOf(engine, port, random));
-        w.setLibraryRoot(library_.path() + "/");
+        Board board(library_.path() + "/");
+        AudioEngine& engine = board.engine;
+        SoundBoardWindow& w = board.window;
         QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
 
         button(w, "cmdS0")->click();
