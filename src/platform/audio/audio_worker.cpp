@@ -400,6 +400,10 @@ void AudioWorker::fill(std::size_t bytes) {
         if (got <= 0) break;
         const auto frames = static_cast<std::size_t>(got);
         mix_->apply(fileBuffer_.data(), mixBuffer_.data(), frames);
+        // The server applies the volume; what it is handed must already be sound: no NaN or
+        // infinity from a float file, nothing beyond full scale.
+        audio::applyGainAndClip(mixBuffer_.data(), frames * static_cast<std::size_t>(outChannels_),
+                                1.0f);
         audio::mixToMono(mixBuffer_.data(), outChannels_, frames, monoBuffer_.data());
         fileFeed_.ring().write(monoBuffer_.data(), frames);
         if (pa_stream_write(playStream_, mixBuffer_.data(), frames * frameBytes, nullptr, 0,
