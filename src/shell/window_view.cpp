@@ -13,6 +13,7 @@
 #include "platform/displays/oscilloscope_display.h"
 #include "platform/displays/spectrogram_display.h"
 #include "platform/displays/spectrum_display.h"
+#include "platform/files/file_names.h"
 
 WindowView::WindowView(const WindowControls& controls, FileChooser& chooser)
     : c_(controls), chooser_(chooser) {}
@@ -22,7 +23,7 @@ WindowView::~WindowView() {
 }
 
 void WindowView::setCategoryCaption(int k, const QString& caption) {
-    c_.cmdS[static_cast<std::size_t>(k)]->setText(caption);
+    c_.cmdS[static_cast<std::size_t>(k)]->setText(displayFileName(caption));
 }
 
 void WindowView::setSelectionBoxChecked(int k, bool checked) {
@@ -30,7 +31,7 @@ void WindowView::setSelectionBoxChecked(int k, bool checked) {
 }
 
 void WindowView::setFileName(const QString& name) {
-    c_.WAVfileName->setText(name);
+    c_.WAVfileName->setText(displayFileName(name));
     // The box is narrower than most names: show a name's start, as a box does once set.
     c_.WAVfileName->setCursorPosition(0);
 }
@@ -105,7 +106,8 @@ void WindowView::setAnswerNamesShown(bool shown) {
 }
 
 void WindowView::setAnswerNames(const QString& category, const QString& fileName) {
-    answer().setNames(category, fileName);
+    // Captions and names come from file names: bytes no encoding explains show as U+FFFD.
+    answer().setNames(displayFileName(category), displayFileName(fileName));
 }
 
 void WindowView::showAnswer() {

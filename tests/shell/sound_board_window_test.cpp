@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -245,6 +248,20 @@ private slots:
         rig.window.setLibraryRoot(root());
         QCOMPARE(rig.pelagonFolder()->text(), root());
         QCOMPARE(rig.cmdS(1)->text(), QString("Dolphins"));
+    }
+
+    // A label saved in another encoding than the system's: its caption shows the bytes it
+    // cannot decode as U+FFFD, never as the lone surrogates that carry them to the open.
+    void aLabelInAnotherEncodingShowsWhatCanBeShown() {
+        QTemporaryDir other;
+        QVERIFY(QDir(other.path()).mkdir("Switch_1"));
+        const QByteArray label = QFile::encodeName(other.path()) + "/Switch_1/Orca \xe9t\xe9.txt";
+        const int fd = ::open(label.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        Rig rig;
+        rig.window.setLibraryRoot(other.path() + "/");
+        QCOMPARE(rig.cmdS(0)->text(), QString::fromUtf8("Orca \xef\xbf\xbdt\xef\xbf\xbd"));
     }
 
     void missingLibraryStillStarts() {
