@@ -95,12 +95,11 @@ int main(int argc, char* argv[]) {
     AudioEngine engine;
     ParallelPort port;
     UniformRandom random;
-    SoundBoardWindow::Components components =
-        SoundBoardWindow::componentsOf(engine, port, random);
+    SoundBoardWindow::Components components = SoundBoardWindow::componentsOf(engine, port, random);
     components.keys = &keys;
+    components.libraryRoot = config.libraryRoot;
     for (const auto& device : devices) components.switches.push_back(device.get());
     SoundBoardWindow window(components);
-    window.setLibraryRoot(config.libraryRoot);
     window.setHardwareTriggersOn(config.portOn);
     // A stop signal closes the window as its close button does: the same shut-down, exit 0.
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &window,

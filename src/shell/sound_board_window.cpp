@@ -1,15 +1,15 @@
 #include "shell/sound_board_window.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QAbstractSpinBox>
-#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <algorithm>
 #include <utility>
 
@@ -42,9 +42,11 @@ constexpr int kMinimumDecoration = 21;
 // A box that takes typed text: a key typed there is text, never a push button.
 bool takesTypedText(const QWidget* widget) {
     if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
-    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) return !spin->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return !spin->isReadOnly();
     if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
     return false;
 }
 
@@ -78,7 +80,9 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
     setFont(dialogFont);
     setFocusPolicy(Qt::StrongFocus);
 
-    controls_ = WindowControls::create(*this, SOUNDBOARD_DEFAULT_LIBRARY);
+    controls_ = WindowControls::create(*this, components_.libraryRoot.isEmpty()
+                                                  ? QStringLiteral(SOUNDBOARD_DEFAULT_LIBRARY)
+                                                  : components_.libraryRoot);
 
     FileChooser* dialog = components_.OpenDialog;
     if (dialog == nullptr) {

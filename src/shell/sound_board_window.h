@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -47,6 +48,8 @@ public:
         // other sources (input devices). None by default.
         KeyHeldState* keys = nullptr;
         std::vector<SwitchSource*> switches = {};
+        // The root box's text at start; empty: the build's default library.
+        QString libraryRoot = {};
     };
 
     static constexpr int kWorkingHeight = 500;

@@ -153,7 +153,7 @@ void createLivePanel(QWidget& window, WindowControls& c) {
     c.btnStart->setDefault(true);
 }
 
-void createWavFilePanel(QWidget& window, WindowControls& c, const char* libraryRoot) {
+void createWavFilePanel(QWidget& window, WindowControls& c, const QString& libraryRoot) {
     c.wavFilePanel = place(new QFrame(&window), "wavFilePanel", 0, 456, 977, 441);
     c.wavFilePanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     QWidget* p = c.wavFilePanel;
@@ -189,13 +189,13 @@ void createWavFilePanel(QWidget& window, WindowControls& c, const char* libraryR
     c.ctrlVolume->setValue(16384);
     place(new QLabel(QStringLiteral("Pelagon Folder"), p), nullptr, 632, 352, 89, 17);
     c.pelagonFolder = place(new QLineEdit(p), "pelagonFolder", 632, 368, 97, 19);
-    c.pelagonFolder->setText(QString::fromLocal8Bit(libraryRoot));
+    c.pelagonFolder->setText(libraryRoot);
     c.pelagonFolder->setCursorPosition(0);
 }
 
 }  // namespace
 
-WindowControls WindowControls::create(QWidget& window, const char* libraryRoot) {
+WindowControls WindowControls::create(QWidget& window, const QString& libraryRoot) {
     WindowControls c;
     createWavFilePanel(window, c, libraryRoot);
     createPortControls(window, c);

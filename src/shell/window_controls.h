@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <array>
 
 #include "board/board_constants.h"
@@ -23,7 +24,7 @@ class Wheel;
 // name as its object name, so tests find it as the user does, by what it is.
 struct WindowControls {
     // Builds the controls in `window` at their design places, values and stacking.
-    static WindowControls create(QWidget& window, const char* libraryRoot);
+    static WindowControls create(QWidget& window, const QString& libraryRoot);
 
     // Category grid and the port controls.
     std::array<QPushButton*, board::kCategoryCount> cmdS{};
