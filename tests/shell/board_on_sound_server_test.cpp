@@ -1,5 +1,3 @@
-#include <sndfile.h>
-
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "board/board_model.h"
@@ -35,20 +32,6 @@ T* find(const QObject& window, const char* name) {
 
 QPushButton* button(const QObject& window, const char* name) {
     return find<QPushButton>(window, name);
-}
-
-void writeTone(const QString& path, int rate, double seconds, double hz) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
-    QVERIFY(file != nullptr);
-    std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * i / rate));
-    sf_write_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
 }
 
 }  // namespace
@@ -80,11 +63,11 @@ private slots:
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QSKIP("needs the private sound server (scripts/sound-server start)");
         QVERIFY(library_.isValid());
-        writeTone(addCategory(1, "Tones") + "tone.wav", 44100, 1.0, 1000);
+        QVERIFY(writeSine(addCategory(1, "Tones") + "tone.wav", 44100, 1000, 1.0));
         // Sounds that cannot be heard: a valid header with no frames, a rate no sound server
         // takes, and a text saved under a sound's name.
-        writeTone(addCategory(2, "Empty") + "empty.wav", 44100, 0.0, 1000);
-        writeTone(addCategory(3, "Too Fast") + "fast.wav", 768000, 0.1, 1000);
+        QVERIFY(writeSine(addCategory(2, "Empty") + "empty.wav", 44100, 1000, 0.0));
+        QVERIFY(writeSine(addCategory(3, "Too Fast") + "fast.wav", 768000, 1000, 0.1));
         QFile text(addCategory(4, "Not A Sound") + "notes.wav");
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("These are the curator's notes, saved under the wrong name.\n");
