@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "board/board_model.h"
@@ -17,6 +20,11 @@ class WindowKeysTest : public QObject {
 
     struct Rig : FakeWindowDevices {
         explicit Rig(SwitchMap map = SwitchMap::defaultKeys()) : keys(std::move(map)) {
+            // Category 1 with one sound, so a key for switch 1 has something to play.
+            QDir(library.path()).mkpath(QStringLiteral("Switch_1"));
+            QFile(library.path() + QStringLiteral("/Switch_1/One.txt")).open(QIODevice::WriteOnly);
+            QFile(library.path() + QStringLiteral("/Switch_1/one.wav")).open(QIODevice::WriteOnly);
+            window.setLibraryRoot(library.path() + QLatin1Char('/'));
             window.show();
         }
 
@@ -29,6 +37,7 @@ class WindowKeysTest : public QObject {
             return window.findChild<NumberBox*>(QStringLiteral("portVal"))->value();
         }
 
+        QTemporaryDir library;
         KeyHeldState keys;
         SoundBoardWindow window{components(&keys)};
     };
@@ -82,6 +91,7 @@ private slots:
         QCOMPARE(rig.portValue(), 1);
         QVERIFY(rig.window.board().busy());
         QVERIFY(rig.log.calls.contains(QStringLiteral("wavOut.start")));
+        QCOMPARE(rig.wavFile.lastSet, rig.library.path() + QStringLiteral("/Switch_1/one.wav"));
         // The button that had the focus was not pressed by the key.
         QCOMPARE(rig.log.calls.count(QStringLiteral("wavOut.start")), 1);
 
