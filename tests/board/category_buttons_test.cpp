@@ -51,8 +51,9 @@ void CategoryButtonsTest::clickPlaysItsCategory() {
     QCOMPARE(rig.log.devices(), expected);
     // The name is shown once the draw has found it, before the file is loaded.
     const QStringList calls = rig.log.calls;
-    QVERIFY(calls.indexOf("view.setFileName(song.wav)") <
-            calls.indexOf(expected.at(expected.size() - 2)));
+    const qsizetype named = calls.indexOf("view.setFileName(song.wav)");
+    QVERIFY(named >= 0);
+    QVERIFY(named < calls.indexOf(expected.at(expected.size() - 2)));
     QCOMPARE(rig.wavFile.lastSet, path);
     QCOMPARE(rig.view.fileName, QStringLiteral("song.wav"));
     QCOMPARE(rig.board().categoryName(), QStringLiteral("Whales"));

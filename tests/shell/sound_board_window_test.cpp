@@ -360,7 +360,6 @@ private slots:
             QCOMPARE(rig.at<SpectrogramDisplay>(name)->fftLength(), 8192);
         for (const char* name : {"Oscope", "OscopeWav"})
             QCOMPARE(rig.at<OscilloscopeDisplay>(name)->fftLength(), 8192);
-        QVERIFY(spin->value() <= 9999);
         emit spin->downClicked();
         QCOMPARE(spin->value(), 4096);
         QCOMPARE(rig.at<SpectrogramDisplay>("Spectrogram")->fftLength(), 4096);

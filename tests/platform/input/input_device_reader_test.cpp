@@ -324,8 +324,8 @@ private slots:
             else
                 reader.emplace(box.take(), QStringLiteral("recorded box"),
                                InputDeviceReader::Options{});
-            QVERIFY(reader->waitUntil([&] { return missing ? reader->openAttempts() == 1 : true; },
-                                      kWait));
+            if (missing)
+                QVERIFY(reader->waitUntil([&] { return reader->openAttempts() == 1; }, kWait));
             QVERIFY(reader->problem().isEmpty() != missing);
             if (!missing) QVERIFY(writeAll(box.writer, keyReport(BTN_TRIGGER, 1)));
             if (!missing)
