@@ -101,6 +101,7 @@ void bars(QImage& image, std::span<const float> levels, bool separated, QRgb col
     const auto bar = [&](int x, float level) {
         if (!std::isfinite(level)) return;
         const int height = static_cast<int>(std::lround(std::clamp(level, 0.0f, 1.0f) * h));
+        if (height <= 0) return;
         std::uint32_t* p = px.line(h - height) + x;
         for (int y = h - height; y < h; ++y, p += px.stride) *p = y < split ? colour2 : colour;
     };
