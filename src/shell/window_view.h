@@ -54,9 +54,6 @@ public:
     void showFftLength(int length) override;
     void showAmplitudeScale(int scale) override;
 
-    // The answer window while it exists: from the first game to shut-down.
-    MysteryAnswer* answerWindow() const { return answer_.data(); }
-
 private:
     MysteryAnswer& answer();
     QWidget* widget(Display display) const;

@@ -48,8 +48,6 @@ public:
     void start() override;
     void stop() override;
     bool lastPlaybackPlayed() const override { return lastPlayed_; }
-    std::uint64_t generation() const { return generations_.current(); }
-    bool isPlaying() const { return generations_.isLive(); }
 
 private:
     void postEnd(std::uint64_t generation, bool played);

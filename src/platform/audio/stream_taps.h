@@ -41,7 +41,6 @@ public:
     explicit EngineConnector(int frameSize, QObject* parent = nullptr);
     std::int32_t frameCount() const override { return count_.load(std::memory_order_relaxed); }
     void resetFrameCount() override { count_.store(0, std::memory_order_relaxed); }
-    int frameSize() const { return frameSize_; }
     std::uint64_t totalFrames() const { return total_.load(std::memory_order_relaxed); }
 
     // Producer: `samples` more samples passed.
@@ -51,7 +50,6 @@ public:
 
     // UI thread: poll for frames while a device runs.
     void setWatching(bool on);
-    bool isWatching() const { return timer_.isActive(); }
 
 private:
     void poll();

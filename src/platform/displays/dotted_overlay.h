@@ -23,7 +23,6 @@ public:
     // nothing.
     void record(QSize size, const QPen& pen, std::span<const QLine> lines);
     void clear();
-    bool isEmpty() const { return offsets_.empty(); }
 
     // Blends the lines onto `image` (of the recorded size, 32 bits a pixel), keeping what
     // was under them. Does nothing while they are already on.
