@@ -630,7 +630,7 @@ void AudioWorker::onTapTick(pa_mainloop_api*, pa_time_event* event, const struct
     auto* w = static_cast<AudioWorker*>(self);
     if (w->play_ != Play::Streaming && w->play_ != Play::Draining) return;
     w->followPlayPosition();
-    if (event == w->tapTimer_) w->arm(event, kTapTickUs);
+    w->arm(event, kTapTickUs);
 }
 
 void AudioWorker::onEndTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
