@@ -7,13 +7,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "platform/files/file_names.h"
 
 Q_LOGGING_CATEGORY(lcInput, "soundboard.input")
 
@@ -121,7 +122,7 @@ int InputDeviceReader::millisecondsUntilRetry() const {
 void InputDeviceReader::open() {
     lastAttempt_ = options_.now();
     ++attemptsSoFar_;
-    const QByteArray path = QFile::encodeName(path_);
+    const QByteArray path = encodeFileName(path_);
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
