@@ -34,11 +34,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
-constexpr double kLead = 0.6;     // silence before the first click, seconds
+constexpr double kLead = 0.6;  // silence before the first click, seconds
+constexpr double kFrameMs = 1000.0 / 60.0;
 // Between clicks. Not a whole number of display frames: successive clicks fall at every phase
 // of the pump's tick, so the median is the display's average wait, not one chance phase.
-constexpr double kSpacing = 0.4 + 0.0167 / 7;
-constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr double kSpacing = 0.4 + kFrameMs / 1000.0 / 7;
 
 double secondsSince(Clock::time_point origin, Clock::time_point t) {
     return std::chrono::duration<double>(t - origin).count();
