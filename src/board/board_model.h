@@ -77,9 +77,10 @@ public:
     ~BoardModel() override;
 
     // Start-up: starts the port poll and the frames read-out, shows the file view, clears the
-    // flags, applies the display options that start-up applies and captions the buttons.
+    // flags, applies the display options that start-up applies, captions the buttons and names
+    // the hardware trigger sources.
     void startUp();
-    // Shut-down: stops the frames read-out, closes the input device, unloads the answer window.
+    // Shut-down: stops the frames read-out, closes the audio capture, unloads the answer window.
     void shutDown();
 
     // Category buttons (k = 0 to 29, switch number k + 1) and CLR buttons (k = 0 to 2).

@@ -250,8 +250,8 @@ void AudioPlaybackIntegrationTest::rapidCallsSettleOnTheLastOne() {
     QVERIFY(writeSine(low, 22050, 1000.0, 0.6));
     QVERIFY(writeSine(high, 44100, 2000.0, 0.6));
     QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
-    // Calls pile up on the audio thread faster than it opens and closes devices, so closing one
-    // device finds the next calls already waiting.
+    // Each start replaces the stream before the server has finished setting up the last one, so
+    // the server's callbacks for a replaced stream keep arriving after it is gone.
     for (int i = 0; i < 12; ++i) {
         engine_->wavFile().setFileName(i % 2 ? high : low);
         engine_->wavOut().start();

@@ -27,7 +27,9 @@ struct pa_time_event;
 // Every public function is called on the UI thread and holds the mainloop's lock only for the
 // moment it changes the streams. The callbacks on the mainloop thread move samples, update the
 // feeds and connectors, set flags and wake the UI thread through an event descriptor; they
-// allocate nothing of their own, never log and never wait. Everything that builds or tears down
+// allocate nothing of their own, never log and never take a lock of the UI's. The one wait left
+// is the file's read in the write callback: a chunk from a local disk, which the server's
+// 250 ms buffer covers. Everything that builds or tears down
 // (contexts, streams, readers) and everything said on the console happens in the UI-thread calls,
 // service() among them.
 class AudioWorker : public QObject {

@@ -134,8 +134,9 @@ void EngineWithoutServerTest::destroyedWhilePlaying() {
     engine->wavFile().setFileName(writeTone("tone.wav"));
     engine->wavOut().start();
     engine->waveIn().start();
-    engine.reset();  // must quit the audio thread cleanly with calls still queued
-    QVERIFY(!engine);
+    // Destroyed with a playback and a capture asked for and no server to take them: the mainloop
+    // thread must stop cleanly (a hang or a crash fails the test).
+    engine.reset();
 }
 
 namespace {
