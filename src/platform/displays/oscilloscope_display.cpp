@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kRollingMode = 3;
+constexpr int kRollingMode = static_cast<int>(ScopeMode::Rolling);
 constexpr int kIdleMs = 500;
 constexpr int kAxisWidth = 20;
 constexpr int kAxisHeight = 12;

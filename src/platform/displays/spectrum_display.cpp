@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kSeparatedBarsMode = 5;
+constexpr int kSeparatedBarsMode = static_cast<int>(SpectrumMode::SeparatedBars);
 constexpr int kIdleMs = 500;
 // Bars above this fraction of the height take the second bar colour.
 constexpr float kPoint2 = 0.75f;
