@@ -52,6 +52,8 @@ struct OscilloscopeDisplay::Impl {
     QSize widgetSize;
     QRect plot;
     QImage image;
+    // Which rows of the image the afterglow still changes.
+    trace_render::Afterglow afterglow;
     QImage chrome;
     // On the image whenever the scale is drawn; taken off while the trace is drawn.
     DottedOverlay graticule;
@@ -78,7 +80,7 @@ struct OscilloscopeDisplay::Impl {
         r.setHeight(std::max(1, r.height()));
         plot = r;
         image = QImage(r.size(), QImage::Format_RGB32);
-        image.fill(display_frame::background());
+        clearImage();
         mins.assign(static_cast<std::size_t>(r.width()), 0.0f);
         maxs.assign(static_cast<std::size_t>(r.width()), 0.0f);
         cursor = 0;
@@ -140,15 +142,22 @@ struct OscilloscopeDisplay::Impl {
         }
     }
 
-    // Triggered sweep and scrolling roll redraw the whole trace each frame.
-    void redrawWhole() {
-        graticule.take(image);
-        drawWhole();
-        graticule.put(image);
+    void clearImage() {
+        image.fill(display_frame::background());
+        afterglow.reset(image.height());
     }
 
-    void drawWhole() {
-        if (sweeping()) return;
+    // Triggered sweep and scrolling roll redraw the whole trace each frame. Returns the rows
+    // that changed.
+    trace_render::RowSpan redrawWhole() {
+        graticule.take(image);
+        const trace_render::RowSpan changed = drawWhole();
+        graticule.put(image);
+        return changed;
+    }
+
+    trace_render::RowSpan drawWhole() {
+        if (sweeping()) return {};
         const std::span<float> samples(window.data(), static_cast<std::size_t>(fftLength));
         if (mode == kRollingMode) {
             trace.latest(samples);
@@ -158,12 +167,16 @@ struct OscilloscopeDisplay::Impl {
         analysis::columnEnvelope(samples, mins, maxs);
         // The afterglow of the previous trace is the peak effect; accelerate drops it for a
         // plain clear.
+        trace_render::RowSpan changed;
         if (accelerate) {
-            image.fill(display_frame::background());
+            clearImage();
+            changed = {0, image.height() - 1};
         } else {
-            trace_render::fade(image, display_frame::background().rgb());
+            changed = afterglow.fade(image, display_frame::background().rgb());
         }
-        trace_render::trace(image, mins, maxs, colour());
+        const trace_render::RowSpan drawn = trace_render::trace(image, mins, maxs, colour());
+        afterglow.drew(drawn);
+        return changed.united(drawn);
     }
 
     // Rolling without scroll: draw the columns the new samples complete at the pen.
@@ -301,7 +314,7 @@ void OscilloscopeDisplay::markInactive() {
     d_->active = false;
     // Redraw what is shown in the inactive colour, without afterglow.
     d_->graticule.take(d_->image);
-    d_->image.fill(display_frame::background());
+    d_->clearImage();
     d_->cursor = 0;
     d_->redrawWhole();
     update();
@@ -320,10 +333,14 @@ void OscilloscopeDisplay::feed(std::span<const float> samples, int rate) {
     d_->trace.push(samples);
     if (d_->sweeping()) {
         d_->sweepColumns(samples);
-    } else {
-        d_->redrawWhole();
+        update(d_->plot);
+        return;
     }
-    update(d_->plot);
+    // Rows the trace never reached and the afterglow has left are not painted again.
+    const trace_render::RowSpan rows = d_->redrawWhole();
+    if (rows.isEmpty()) return;
+    update(d_->plot.left(), d_->plot.top() + rows.top, d_->plot.width(),
+           rows.bottom - rows.top + 1);
 }
 
 QImage OscilloscopeDisplay::plotImage() const {

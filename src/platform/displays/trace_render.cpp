@@ -38,7 +38,8 @@ Pixels pixelsOf(QImage& image) {
             image.height()};
 }
 
-void column(const Pixels& px, int x, float lo, float hi, float joinWith, QRgb colour) {
+// Draws one column and returns its rows.
+RowSpan column(const Pixels& px, int x, float lo, float hi, float joinWith, QRgb colour) {
     const int h = px.height;
     int top = rowOf(hi, h);
     int bottom = rowOf(lo, h);
@@ -48,6 +49,7 @@ void column(const Pixels& px, int x, float lo, float hi, float joinWith, QRgb co
     bottom = std::max(bottom, (bottom + join + 1) / 2);
     std::uint32_t* p = px.line(top) + x;
     for (int y = top; y <= bottom; ++y, p += px.stride) *p = colour;
+    return {top, bottom};
 }
 
 // Halfway between each pixel and `to`, per channel rounding down, opaque. Four channels at
@@ -65,6 +67,12 @@ void halfway(std::uint32_t* __restrict px, int n, std::uint32_t to) {
 
 }  // namespace
 
+RowSpan RowSpan::united(RowSpan other) const {
+    if (isEmpty()) return other;
+    if (other.isEmpty()) return *this;
+    return {std::min(top, other.top), std::max(bottom, other.bottom)};
+}
+
 void fade(QImage& image, QRgb background) {
     if (image.isNull()) return;
     const Pixels px = pixelsOf(image);
@@ -72,22 +80,54 @@ void fade(QImage& image, QRgb background) {
     for (int y = 0; y < px.height; ++y) halfway(px.line(y), px.width, to);
 }
 
+void Afterglow::reset(int rows) {
+    fadesLeft_.assign(static_cast<std::size_t>(std::max(rows, 0)), 0);
+}
+
+void Afterglow::drew(RowSpan rows) {
+    const int last = std::min(rows.bottom, static_cast<int>(fadesLeft_.size()) - 1);
+    for (int y = std::max(rows.top, 0); y <= last; ++y)
+        fadesLeft_[static_cast<std::size_t>(y)] = kFadesToSettle;
+}
+
+RowSpan Afterglow::fade(QImage& image, QRgb background) {
+    RowSpan faded;
+    if (image.isNull()) return faded;
+    const Pixels px = pixelsOf(image);
+    const std::uint32_t to = qRgb(qRed(background), qGreen(background), qBlue(background));
+    const int rows = std::min(px.height, static_cast<int>(fadesLeft_.size()));
+    for (int y = 0; y < rows; ++y) {
+        auto& left = fadesLeft_[static_cast<std::size_t>(y)];
+        if (left == 0) continue;
+        --left;
+        halfway(px.line(y), px.width, to);
+        faded = faded.united({y, y});
+    }
+    return faded;
+}
+
 void envelopeColumn(QImage& image, int x, float lo, float hi, float joinWith, QRgb colour) {
     if (x < 0 || x >= image.width() || image.height() <= 0) return;
     column(pixelsOf(image), x, lo, hi, joinWith, colour);
 }
 
-void trace(QImage& image, std::span<const float> mins, std::span<const float> maxs, QRgb colour) {
+RowSpan trace(QImage& image, std::span<const float> mins, std::span<const float> maxs,
+              QRgb colour) {
     const int w =
         std::min({image.width(), static_cast<int>(mins.size()), static_cast<int>(maxs.size())});
-    if (w <= 0 || image.height() <= 0) return;
+    if (w <= 0 || image.height() <= 0) return {};
     const Pixels px = pixelsOf(image);
+    int top = px.height;
+    int bottom = -1;
     for (int x = 0; x < w; ++x) {
         const auto i = static_cast<std::size_t>(x);
         const auto j = static_cast<std::size_t>(x > 0 ? x - 1 : 0);
         const float previous = (mins[j] + maxs[j]) / 2.0f;
-        column(px, x, mins[i], maxs[i], previous, colour);
+        const RowSpan drawn = column(px, x, mins[i], maxs[i], previous, colour);
+        top = std::min(top, drawn.top);
+        bottom = std::max(bottom, drawn.bottom);
     }
+    return {top, bottom};
 }
 
 void bars(QImage& image, std::span<const float> levels, bool separated, QRgb colour, QRgb colour2,

@@ -1,6 +1,9 @@
+#include <QPaintEvent>
 #include <QTest>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "platform/displays/oscilloscope_display.h"
@@ -34,6 +37,19 @@ bool hasColour(const QImage& img, QRgb colour) {
 
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kGrey = qRgb(128, 128, 128);
+
+// The rectangles a widget is asked to paint.
+class PaintRects : public QObject {
+public:
+    explicit PaintRects(QWidget& w) { w.installEventFilter(this); }
+    std::vector<QRect> rects;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -159,6 +175,74 @@ private slots:
         trace_render::bars(img, std::vector<float>{1.0f}, true, kWhite, red, 0.75f);
         QCOMPARE(rowsOf(img, 0, red).size(), std::size_t{5});
         QCOMPARE(rowsOf(img, 0, kWhite).size(), std::size_t{15});
+    }
+
+    // Fading only the rows that can still change must give the very pixels a fade of the whole
+    // image gives, and report every row that changed. Backgrounds above and below the drawn
+    // colours cover both ways of rounding.
+    void afterglowFadesAsTheWholeImageWould_data() {
+        QTest::addColumn<QRgb>("background");
+        QTest::newRow("dark") << qRgb(0, 0, 0);
+        QTest::newRow("mid grey") << qRgb(100, 120, 140);
+        QTest::newRow("light") << qRgb(250, 251, 255);
+    }
+    void afterglowFadesAsTheWholeImageWould() {
+        QFETCH(QRgb, background);
+        QImage whole(37, 40, QImage::Format_RGB32);
+        whole.fill(background);
+        QImage tracked = whole.copy();
+        trace_render::Afterglow glow;
+        glow.reset(tracked.height());
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> row(0, whole.height() - 1);
+        std::uniform_int_distribution<int> channel(0, 255);
+        for (int step = 0; step < 60; ++step) {
+            const QImage before = tracked.copy();
+            trace_render::fade(whole, background);
+            const trace_render::RowSpan faded = glow.fade(tracked, background);
+            QCOMPARE(tracked, whole);
+            for (int y = 0; y < whole.height(); ++y)
+                if (std::memcmp(before.constScanLine(y), whole.constScanLine(y),
+                                static_cast<std::size_t>(before.bytesPerLine())) != 0)
+                    QVERIFY2(y >= faded.top && y <= faded.bottom, qPrintable(QString::number(y)));
+            // A band of a random colour every few steps, so that rows settle in between.
+            if (step % 11 < 3 && step < 45) {
+                const int a = row(random);
+                const int b = row(random);
+                const trace_render::RowSpan band{std::min(a, b), std::max(a, b)};
+                const QRgb colour = qRgb(channel(random), channel(random), channel(random));
+                for (QImage* img : {&whole, &tracked})
+                    for (int y = band.top; y <= band.bottom; ++y)
+                        img->setPixel(step % img->width(), y, colour);
+                glow.drew(band);
+            }
+        }
+        // Long after the last band nothing is left to fade.
+        QVERIFY(glow.fade(tracked, background).isEmpty());
+    }
+
+    // A quiet tone lights a band around the middle: once the start-up rows have settled, each
+    // frame repaints that band, not the whole plot, and the picture is the one a whole fade
+    // gives (checked row by row above).
+    void quietScopeRepaintsOnlyItsBand() {
+        OscilloscopeDisplay o;
+        o.resize(617, 101);
+        o.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o));
+        PaintRects painted(o);
+        const auto quiet = tone(2048, 441.0, 0.1);
+        for (int frame = 0; frame < trace_render::Afterglow::kFadesToSettle + 4; ++frame) {
+            painted.rects.clear();
+            o.feed(quiet, 22050);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!painted.rects.empty());
+        const QRect plot = o.plotRect();
+        for (const QRect& r : painted.rects) {
+            QVERIFY(r.height() < plot.height() / 4);
+            QVERIFY(r.contains(QPoint(plot.center().x(), plot.center().y())));
+        }
     }
 
     void oddInputsDoNotCrash_data() {
