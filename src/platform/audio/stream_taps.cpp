@@ -1,5 +1,7 @@
 #include "stream_taps.h"
 
+#include <QMetaMethod>
+
 Q_LOGGING_CATEGORY(lcAudio, "soundboard.audio")
 
 EngineConnector::EngineConnector(int frameSize, QObject* parent)
@@ -21,8 +23,8 @@ void EngineConnector::addSamples(std::uint64_t samples) {
 void EngineConnector::setWatching(bool on) {
     if (on) {
         lastSeen_ = totalFrames();
-        timer_.start();
-    } else {
+        if (isSignalConnected(QMetaMethod::fromSignal(&FrameConnector::frame))) timer_.start();
+    } else if (timer_.isActive()) {
         poll();  // report frames that passed since the last tick
         timer_.stop();
     }

@@ -33,6 +33,8 @@ private:
 // Counts the frames (blocks of frameSize() samples) that pass, and tells the UI thread about
 // them. The producer only adds to atomics; a UI-side timer turns new frames into one frame()
 // notification per poll, so the notification is coalesced and never outpaces the frames.
+// The timer runs only while a device runs that something listened to when it started: a
+// connector nobody listens to costs the UI thread no wake-ups.
 class EngineConnector : public FrameConnector {
     Q_OBJECT
 public:
@@ -50,6 +52,8 @@ public:
 
     // UI thread: poll for frames while a device runs.
     void setWatching(bool on);
+    // Whether the poll timer runs.
+    bool polling() const { return timer_.isActive(); }
 
 private:
     void poll();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio/audio_engine.h"
+#include "platform/audio/stream_taps.h"
 
 // The engine with no sound server to talk to: every call returns, nothing crashes, and every
 // start is followed by an end so the window's buttons cannot stick.
@@ -20,6 +21,7 @@ private slots:
     void startingComponentValues();
     void destroyedWhilePlaying();
     void failuresAreSaidOncePerCause();
+    void connectorPollsOnlyWhileWatchedAndHeard();
 
 private:
     QString writeTone(const QString& name);
@@ -173,6 +175,25 @@ void EngineWithoutServerTest::failuresAreSaidOncePerCause() {
     QCOMPARE(lines.filter("not a readable sound file").size(), 1);
     QCOMPARE(lines.filter("no sound server").size(), 1);
     QVERIFY2(lines.size() <= 3, qPrintable(lines.join('\n')));
+}
+
+// The frame poll wakes the UI thread a hundred times a second; it runs only while a device
+// runs that something listens to, and the last frames are still reported when it stops.
+void EngineWithoutServerTest::connectorPollsOnlyWhileWatchedAndHeard() {
+    EngineConnector connector(512);
+    connector.setWatching(true);
+    QVERIFY(!connector.polling());  // nobody listens
+    connector.setWatching(false);
+    int heard = 0;
+    QObject::connect(&connector, &FrameConnector::frame, [&] { ++heard; });
+    QVERIFY(!connector.polling());  // not watching
+    connector.setWatching(true);
+    QVERIFY(connector.polling());
+    connector.addSamples(1024);
+    connector.setWatching(false);
+    QVERIFY(!connector.polling());
+    QCOMPARE(heard, 1);
+    QCOMPARE(connector.frameCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(EngineWithoutServerTest)
