@@ -81,8 +81,8 @@ void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
         levelByKey_[top] = levelOf(std::bit_cast<float>(top << kTableShift));
 }
 
-void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
-    fft_->powers(samples, powers_.data(), windowed_);
+template <typename Put>
+void SpectrogramColumn::forEachRow(Put put) const {
     // Locals, not members: a byte store may alias anything, so the compiler would reload
     // every member after each level written.
     const float* p = powers_.data();
@@ -95,19 +95,37 @@ void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
     };
     const int span = binsPerRow_;
     if (span == 1) {
-        for (int r = 0; r < rows; ++r) levels[r] = level(p[first[r]]);
+        for (int r = 0; r < rows; ++r) put(r, level(p[first[r]]));
         return;
     }
     if (span == 2) {
-        for (int r = 0; r < rows; ++r) levels[r] = level(std::max(p[first[r]], p[end[r] - 1]));
+        for (int r = 0; r < rows; ++r) put(r, level(std::max(p[first[r]], p[end[r] - 1])));
         return;
     }
     for (int r = 0; r < rows; ++r) {
         const int e = end[r];
         float m = p[first[r]];
         for (int b = first[r] + 1; b < e; ++b) m = std::max(m, p[b]);
-        levels[r] = level(m);
+        put(r, level(m));
     }
+}
+
+void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
+    fft_->powers(samples, powers_.data(), windowed_);
+    forEachRow([levels](int r, std::uint8_t level) { levels[r] = level; });
+}
+
+void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels,
+                                const ColumnPixels& pixels) {
+    fft_->powers(samples, powers_.data(), windowed_);
+    std::uint32_t* px = pixels.bottom;
+    const std::ptrdiff_t step = pixels.step;
+    const std::uint32_t* colours = pixels.palette->data();
+    forEachRow([&px, levels, step, colours](int r, std::uint8_t level) {
+        levels[r] = level;
+        *px = colours[level];
+        px += step;
+    });
 }
 
 }  // namespace analysis
