@@ -56,9 +56,9 @@ public:
     }
 
 private:
-    // Calls put(row, level) for each row from the lowest up.
-    template <typename Put>
-    void forEachRow(Put put) const;
+    // Levels of powers_ into `levels`, and with kPixels their colours into `pixels`.
+    template <bool kPixels>
+    void writeRows(std::uint8_t* levels, const ColumnPixels& pixels) const;
 
     FftBank bank_;
     RealFft* fft_ = nullptr;
@@ -89,6 +89,15 @@ private:
     // Bins [rowFirst_[r], rowEnd_[r]) fall in row r.
     std::vector<int> rowFirst_;
     std::vector<int> rowEnd_;
+    // How the rows take the bins, for the pass that costs the fewest loads per row.
+    enum class Layout {
+        ByRow,               // any: each row from rowFirst_ and rowEnd_
+        BinsOfOneOrTwoRows,  // every row one bin, the bins in order: rowsOfBin_
+        RowsOfOneOrTwoBins,  // every bin in one row, in order: row r holds rowBounds_[r..r+1)
+    };
+    Layout layout_ = Layout::ByRow;
+    std::vector<int> rowsOfBin_;
+    std::vector<int> rowBounds_;
 };
 
 }  // namespace analysis
