@@ -50,14 +50,19 @@ void SpectrogramColumn::configure(int fftLength, int rows) {
         ordered = ordered && (f == previousEnd || (f == previousFirst && binsPerRow_ == 1));
         eachBinOnce = eachBinOnce && f == previousEnd;
     }
-    rowsOfBin_.clear();
+    binFirstRow_.clear();
     rowBounds_.clear();
     layout_ = Layout::ByRow;
     if (ordered && binsPerRow_ == 1) {
-        rowsOfBin_.assign(static_cast<std::size_t>(bins), 0);
-        for (const int bin : rowFirst_) ++rowsOfBin_[static_cast<std::size_t>(bin)];
-        if (*std::max_element(rowsOfBin_.begin(), rowsOfBin_.end()) <= 2)
-            layout_ = Layout::BinsOfOneOrTwoRows;
+        // Bin b shows rows [binFirstRow_[b], binFirstRow_[b + 1]).
+        binFirstRow_.assign(static_cast<std::size_t>(bins) + 1, rows_);
+        int most = 0;
+        for (int r = rows_ - 1; r >= 0; --r) {
+            const auto b = static_cast<std::size_t>(rowFirst_[static_cast<std::size_t>(r)]);
+            binFirstRow_[b] = r;
+            most = std::max(most, binFirstRow_[b + 1] - r);
+        }
+        if (most <= 2) layout_ = Layout::BinsOfOneOrTwoRows;
     } else if (ordered && eachBinOnce && binsPerRow_ == 2) {
         rowBounds_.assign(rowFirst_.begin(), rowFirst_.end());
         rowBounds_.push_back(bins);
@@ -121,29 +126,28 @@ void SpectrogramColumn::writeRows(std::uint8_t* levels, const ColumnPixels& pixe
     // Rows cost their loads and stores: each layout below reads no more per row than it must.
     if (layout_ == Layout::BinsOfOneOrTwoRows) {
         // Bin by bin, each level and colour looked up once for its one or two rows.
-        const int* repeat = rowsOfBin_.data();
-        const int last = static_cast<int>(rowsOfBin_.size()) - 1;
-        std::uint8_t* lv = levels;
+        const int* start = binFirstRow_.data();
+        const int last = static_cast<int>(binFirstRow_.size()) - 2;
+        std::uint32_t* above = px + step;
         for (int b = 0; b < last; ++b) {
             const std::uint8_t l = level(p[b]);
-            const int n = repeat[b];
+            const int r = start[b];
             // Two rows are written whether the bin has one or two: a branch on it would be
             // missed as often as not, and the next bin writes over the spare row.
-            lv[0] = l;
-            lv[1] = l;
-            lv += n;
+            levels[r] = l;
+            levels[r + 1] = l;
             if constexpr (kPixels) {
                 const std::uint32_t colour = colours[l];
-                px[0] = colour;
-                px[step] = colour;
-                px += n * step;
+                const std::ptrdiff_t at = r * step;
+                px[at] = colour;
+                above[at] = colour;
             }
         }
         // The last bin writes exactly its rows: there is no row beyond to spare.
         const std::uint8_t l = level(p[last]);
-        for (int k = 0; k < repeat[last]; ++k) {
-            lv[k] = l;
-            if constexpr (kPixels) px[k * step] = colours[l];
+        for (int r = start[last]; r < start[last + 1]; ++r) {
+            levels[r] = l;
+            if constexpr (kPixels) px[r * step] = colours[l];
         }
         return;
     }

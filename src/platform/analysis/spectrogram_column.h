@@ -92,11 +92,11 @@ private:
     // How the rows take the bins, for the pass that costs the fewest loads per row.
     enum class Layout {
         ByRow,               // any: each row from rowFirst_ and rowEnd_
-        BinsOfOneOrTwoRows,  // every row one bin, the bins in order: rowsOfBin_
+        BinsOfOneOrTwoRows,  // every row one bin, the bins in order: binFirstRow_
         RowsOfOneOrTwoBins,  // every bin in one row, in order: row r holds rowBounds_[r..r+1)
     };
     Layout layout_ = Layout::ByRow;
-    std::vector<int> rowsOfBin_;
+    std::vector<int> binFirstRow_;
     std::vector<int> rowBounds_;
 };
 
