@@ -61,12 +61,13 @@ void spectrogramColumn(benchmark::State& state) {
     analysis::SpectrogramColumn column;
     column.configure(n, canvas.plotRect().height());
     column.setMapping({30, -90, true});
-    std::vector<std::uint8_t> levels(static_cast<std::size_t>(column.rows()));
     const auto s = noise(n);
     const auto& palette = analysis::builtinPalette(1);
+    // As the display writes a column: levels and colours in one pass, in place.
     for (auto _ : state) {
-        column.compute(s.data(), levels.data());
-        canvas.writeColumn(levels.data(), palette, false);
+        const auto target = canvas.nextColumn();
+        column.compute(s.data(), target.levels, {target.bottom, target.step, &palette});
+        canvas.columnWritten();
         benchmark::ClobberMemory();
     }
 }

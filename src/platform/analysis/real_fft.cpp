@@ -37,6 +37,12 @@ namespace {
 
 // Blocks of eight over restrict parameters: each block becomes a few vector instructions
 // even at -O2, whose cost model leaves alone loops that need a scalar tail or alias checks.
+// Each function is built twice, for the baseline and for AVX2 (a block in one instruction),
+// and the loader picks the one the processor runs. Neither has FMA, which would round the
+// norms differently from one machine to the next.
+#define SOUNDBOARD_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
+SOUNDBOARD_VECTOR_CLONES
 void multiply(float* __restrict out, const float* __restrict a, const float* __restrict b,
               int n) {
     const int blocked = n - n % 8;
@@ -46,6 +52,7 @@ void multiply(float* __restrict out, const float* __restrict a, const float* __r
 }
 
 // |c|^2 * scale of `count` interleaved complex values.
+SOUNDBOARD_VECTOR_CLONES
 void scaledNorms(float* __restrict out, const float* __restrict c, int count, float scale) {
     const int blocked = count - count % 8;
     for (int k = 0; k < blocked; k += 8)

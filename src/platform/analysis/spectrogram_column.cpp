@@ -39,6 +39,35 @@ void SpectrogramColumn::configure(int fftLength, int rows) {
     for (int r = 0; r < rows_; ++r)
         binsPerRow_ = std::max(binsPerRow_, rowEnd_[static_cast<std::size_t>(r)] -
                                                 rowFirst_[static_cast<std::size_t>(r)]);
+    // Whether the rows take the bins in order from the first to the last, none left out,
+    // and whether no bin is shared by two rows.
+    bool ordered = rowFirst_.front() == 0 && rowEnd_.back() == bins;
+    bool eachBinOnce = true;
+    for (int r = 1; r < rows_; ++r) {
+        const int previousFirst = rowFirst_[static_cast<std::size_t>(r - 1)];
+        const int previousEnd = rowEnd_[static_cast<std::size_t>(r - 1)];
+        const int f = rowFirst_[static_cast<std::size_t>(r)];
+        ordered = ordered && (f == previousEnd || (f == previousFirst && binsPerRow_ == 1));
+        eachBinOnce = eachBinOnce && f == previousEnd;
+    }
+    binFirstRow_.clear();
+    rowBounds_.clear();
+    layout_ = Layout::ByRow;
+    if (ordered && binsPerRow_ == 1) {
+        // Bin b shows rows [binFirstRow_[b], binFirstRow_[b + 1]).
+        binFirstRow_.assign(static_cast<std::size_t>(bins) + 1, rows_);
+        int most = 0;
+        for (int r = rows_ - 1; r >= 0; --r) {
+            const auto b = static_cast<std::size_t>(rowFirst_[static_cast<std::size_t>(r)]);
+            binFirstRow_[b] = r;
+            most = std::max(most, binFirstRow_[b + 1] - r);
+        }
+        if (most <= 2) layout_ = Layout::BinsOfOneOrTwoRows;
+    } else if (ordered && eachBinOnce && binsPerRow_ == 2) {
+        rowBounds_.assign(rowFirst_.begin(), rowFirst_.end());
+        rowBounds_.push_back(bins);
+        layout_ = Layout::RowsOfOneOrTwoBins;
+    }
 }
 
 void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
@@ -81,33 +110,98 @@ void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
         levelByKey_[top] = levelOf(std::bit_cast<float>(top << kTableShift));
 }
 
-void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
-    fft_->powers(samples, powers_.data(), windowed_);
+template <bool kPixels>
+void SpectrogramColumn::writeRows(std::uint8_t* levels, const ColumnPixels& pixels) const {
     // Locals, not members: a byte store may alias anything, so the compiler would reload
     // every member after each level written.
     const float* p = powers_.data();
-    const int* first = rowFirst_.data();
-    const int* end = rowEnd_.data();
     const std::uint8_t* table = levelByKey_.data();
-    const int rows = rows_;
-    const auto level = [=](float power) {
+    const auto level = [table](float power) {
         return table[std::bit_cast<std::uint32_t>(power) >> kTableShift];
     };
-    const int span = binsPerRow_;
-    if (span == 1) {
-        for (int r = 0; r < rows; ++r) levels[r] = level(p[first[r]]);
+    std::uint32_t* px = pixels.bottom;
+    const std::ptrdiff_t step = pixels.step;
+    const std::uint32_t* colours = kPixels ? pixels.palette->data() : nullptr;
+    const int rows = rows_;
+    // Rows cost their loads and stores: each layout below reads no more per row than it must.
+    if (layout_ == Layout::BinsOfOneOrTwoRows) {
+        // Bin by bin, each level and colour looked up once for its one or two rows.
+        const int* start = binFirstRow_.data();
+        const int last = static_cast<int>(binFirstRow_.size()) - 2;
+        std::uint32_t* above = px + step;
+        for (int b = 0; b < last; ++b) {
+            const std::uint8_t l = level(p[b]);
+            const int r = start[b];
+            // Two rows are written whether the bin has one or two: a branch on it would be
+            // missed as often as not, and the next bin writes over the spare row.
+            levels[r] = l;
+            levels[r + 1] = l;
+            if constexpr (kPixels) {
+                const std::uint32_t colour = colours[l];
+                const std::ptrdiff_t at = r * step;
+                px[at] = colour;
+                above[at] = colour;
+            }
+        }
+        // The last bin writes exactly its rows: there is no row beyond to spare.
+        const std::uint8_t l = level(p[last]);
+        for (int r = start[last]; r < start[last + 1]; ++r) {
+            levels[r] = l;
+            if constexpr (kPixels) px[r * step] = colours[l];
+        }
         return;
     }
-    if (span == 2) {
-        for (int r = 0; r < rows; ++r) levels[r] = level(std::max(p[first[r]], p[end[r] - 1]));
+    if (layout_ == Layout::RowsOfOneOrTwoBins) {
+        // Row r holds bins [bound[r], bound[r + 1]): its first and last bin, without a loop
+        // (rows of one and two bins alternate, and a loop's branch would be missed).
+        const int* bound = rowBounds_.data();
+        int first = bound[0];
+        for (int r = 0; r < rows; ++r) {
+            const int end = bound[r + 1];
+            const std::uint8_t l = level(std::max(p[first], p[end - 1]));
+            levels[r] = l;
+            if constexpr (kPixels) {
+                *px = colours[l];
+                px += step;
+            }
+            first = end;
+        }
+        return;
+    }
+    const int* first = rowFirst_.data();
+    const int* end = rowEnd_.data();
+    const auto put = [&](int r, std::uint8_t l) {
+        levels[r] = l;
+        if constexpr (kPixels) {
+            *px = colours[l];
+            px += step;
+        }
+    };
+    if (binsPerRow_ == 1) {
+        for (int r = 0; r < rows; ++r) put(r, level(p[first[r]]));
+        return;
+    }
+    if (binsPerRow_ == 2) {
+        for (int r = 0; r < rows; ++r) put(r, level(std::max(p[first[r]], p[end[r] - 1])));
         return;
     }
     for (int r = 0; r < rows; ++r) {
         const int e = end[r];
         float m = p[first[r]];
         for (int b = first[r] + 1; b < e; ++b) m = std::max(m, p[b]);
-        levels[r] = level(m);
+        put(r, level(m));
     }
+}
+
+void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
+    fft_->powers(samples, powers_.data(), windowed_);
+    writeRows<false>(levels, {});
+}
+
+void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels,
+                                const ColumnPixels& pixels) {
+    fft_->powers(samples, powers_.data(), windowed_);
+    writeRows<true>(levels, pixels);
 }
 
 }  // namespace analysis

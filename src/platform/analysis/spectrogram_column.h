@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/analysis/palette.h"
 #include "platform/analysis/real_fft.h"
 
 namespace analysis {
@@ -17,6 +19,14 @@ struct LevelMapping {
     // Nothing below this many dB is drawn; on the log scale it is the bottom level.
     int sensitivity = -90;
     bool logAmplitude = false;
+};
+
+// Where a column's colours go: row 0 (the lowest frequency) at `bottom`, each row above it
+// `step` pixels further on (negative when the rows run up an image).
+struct ColumnPixels {
+    std::uint32_t* bottom = nullptr;
+    std::ptrdiff_t step = 0;
+    const Palette* palette = nullptr;
 };
 
 // One spectrogram column: window, transform, power per pixel row (the loudest bin in the
@@ -36,6 +46,9 @@ public:
 
     // Levels of fftLength() samples, one per row from the lowest frequency up.
     void compute(const float* samples, std::uint8_t* levels);
+    // The same levels, and the palette colour of each written to `pixels` in the same pass:
+    // a row's level is still in a register when its colour is looked up.
+    void compute(const float* samples, std::uint8_t* levels, const ColumnPixels& pixels);
     // The level a given power maps to (the same rule compute() applies per row). Powers past
     // the finite range (infinity, NaN) read as the loudest level.
     std::uint8_t levelOf(float power) const {
@@ -43,6 +56,10 @@ public:
     }
 
 private:
+    // Levels of powers_ into `levels`, and with kPixels their colours into `pixels`.
+    template <bool kPixels>
+    void writeRows(std::uint8_t* levels, const ColumnPixels& pixels) const;
+
     FftBank bank_;
     RealFft* fft_ = nullptr;
     int rows_ = 0;
@@ -72,6 +89,15 @@ private:
     // Bins [rowFirst_[r], rowEnd_[r]) fall in row r.
     std::vector<int> rowFirst_;
     std::vector<int> rowEnd_;
+    // How the rows take the bins, for the pass that costs the fewest loads per row.
+    enum class Layout {
+        ByRow,               // any: each row from rowFirst_ and rowEnd_
+        BinsOfOneOrTwoRows,  // every row one bin, the bins in order: binFirstRow_
+        RowsOfOneOrTwoBins,  // every bin in one row, in order: row r holds rowBounds_[r..r+1)
+    };
+    Layout layout_ = Layout::ByRow;
+    std::vector<int> binFirstRow_;
+    std::vector<int> rowBounds_;
 };
 
 }  // namespace analysis

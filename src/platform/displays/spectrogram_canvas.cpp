@@ -45,7 +45,11 @@ void SpectrogramCanvas::layout() {
     const int w = plot.width();
     const int h = plot.height();
     store_ = QImage(w, h, QImage::Format_RGB32);
+    // Row 0 (the lowest frequency) is the bottom line; a row up is a line back.
+    bottomLine_ = reinterpret_cast<std::uint32_t*>(store_.scanLine(h - 1));
+    lineStep_ = -static_cast<std::ptrdiff_t>(store_.bytesPerLine() / 4);
     previous_.assign(static_cast<std::size_t>(h), 0);
+    current_.assign(static_cast<std::size_t>(h), 0);
     clear();
     renderChrome();
 }
@@ -57,20 +61,22 @@ void SpectrogramCanvas::clear() {
     dirty_ = plotRect_;
 }
 
+SpectrogramCanvas::Column SpectrogramCanvas::nextColumn() {
+    return {bottomLine_ + cursor_, lineStep_, current_.data()};
+}
+
 void SpectrogramCanvas::writeColumn(const std::uint8_t* levels, const analysis::Palette& palette,
                                     bool embossed) {
-    const int w = plotRect_.width();
     const int h = plotRect_.height();
-    const int x = cursor_;
-    // Row 0 (the lowest frequency) is the bottom line; walk up the image one line a row.
-    const std::ptrdiff_t step = -static_cast<std::ptrdiff_t>(store_.bytesPerLine() / 4);
-    std::uint32_t* px = reinterpret_cast<std::uint32_t*>(store_.scanLine(h - 1)) + x;
+    const Column column = nextColumn();
+    std::copy(levels, levels + h, column.levels);
+    std::uint32_t* px = column.bottom;
     const std::uint32_t* colours = palette.data();
     if (!embossed) {
-        for (int r = 0; r < h; ++r, px += step) *px = colours[levels[r]];
+        for (int r = 0; r < h; ++r, px += column.step) *px = colours[levels[r]];
     } else {
         const std::uint8_t* previous = previous_.data();
-        for (int r = 0; r < h; ++r, px += step) {
+        for (int r = 0; r < h; ++r, px += column.step) {
             const std::uint8_t level = levels[r];
             const std::uint32_t colour = colours[level];
             // Light from the upper left: brighten where this cell is louder than the one
@@ -84,8 +90,14 @@ void SpectrogramCanvas::writeColumn(const std::uint8_t* levels, const analysis::
             *px = 0xff000000u | shade(colour, 16) | shade(colour, 8) | shade(colour, 0);
         }
     }
-    std::copy(levels, levels + h, previous_.begin());
-    cursor_ = (cursor_ + 1) % w;
+    columnWritten();
+}
+
+void SpectrogramCanvas::columnWritten() {
+    const int x = cursor_;
+    const int h = plotRect_.height();
+    previous_.swap(current_);
+    cursor_ = (cursor_ + 1) % plotRect_.width();
     if (axes_.scroll) {
         dirty_ = plotRect_;
     } else {

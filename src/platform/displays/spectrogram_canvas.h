@@ -33,6 +33,17 @@ public:
     void clear();
     // levels: one per plot row, the lowest frequency first.
     void writeColumn(const std::uint8_t* levels, const analysis::Palette& palette, bool embossed);
+
+    // A column written in place by its producer: the pixels at the cursor and the buffer
+    // its levels go into (one per plot row, the lowest frequency first), which the next
+    // embossed column reads. columnWritten() then moves the cursor on.
+    struct Column {
+        std::uint32_t* bottom;  // the bottom row's pixel
+        std::ptrdiff_t step;    // pixels from one row to the one above it
+        std::uint8_t* levels;
+    };
+    Column nextColumn();
+    void columnWritten();
     int cursor() const { return cursor_; }
 
     QImage visiblePlot() const;
@@ -50,7 +61,14 @@ private:
     QRect plotRect_;
     QImage store_;
     QImage chrome_;
+    // The bottom line of store_: the image is never shared (only deep copies leave the
+    // canvas), so its pixels stay where layout() found them until the next layout().
+    std::uint32_t* bottomLine_ = nullptr;
+    std::ptrdiff_t lineStep_ = 0;
     int cursor_ = 0;
+    // Levels of the last column written and of the one being written; they swap roles
+    // rather than being copied.
     std::vector<std::uint8_t> previous_;
+    std::vector<std::uint8_t> current_;
     QRect dirty_;
 };

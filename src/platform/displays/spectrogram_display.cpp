@@ -115,8 +115,16 @@ struct SpectrogramDisplay::Impl {
             sinceColumn += take;
             samples = samples.subspan(static_cast<std::size_t>(take));
             if (filled >= n && sinceColumn >= step) {
-                column.compute(history.data() + (filled - n), levels.data());
-                canvas.writeColumn(levels.data(), palette(), embossed);
+                const float* block = history.data() + (filled - n);
+                if (embossed) {
+                    // Shading reads the column before, which the canvas keeps.
+                    column.compute(block, levels.data());
+                    canvas.writeColumn(levels.data(), palette(), true);
+                } else {
+                    const auto target = canvas.nextColumn();
+                    column.compute(block, target.levels, {target.bottom, target.step, &palette()});
+                    canvas.columnWritten();
+                }
                 sinceColumn = 0;
                 wrote = true;
             }

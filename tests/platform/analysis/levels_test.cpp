@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/analysis/limits.h"
+#include "platform/analysis/palette.h"
 #include "platform/analysis/scope_trace.h"
 #include "platform/analysis/spectrogram_column.h"
 #include "platform/analysis/spectrum_bars.h"
@@ -88,6 +89,7 @@ private slots:
         QTest::newRow("more bins than rows") << 2048 << 200 << 300;
         QTest::newRow("about one bin a row") << 512 << 231 << 64;
         QTest::newRow("more rows than bins") << 16 << 100 << 3;
+        QTest::newRow("one or two rows a bin") << 256 << 222 << 40;
     }
     void columnPutsASineInItsRow() {
         QFETCH(int, length);
@@ -110,6 +112,54 @@ private slots:
         for (int r = 0; r < rows; ++r) {
             if (std::fabs(r - binRow) > 4 * rowsPerBin + 3)
                 QVERIFY2(levels[static_cast<std::size_t>(r)] < 10, qPrintable(QString::number(r)));
+        }
+    }
+
+    // The pass that writes colours too gives the levels the plain pass gives, puts the
+    // colour of each row's level in that row's pixel and touches nothing outside the column.
+    void columnColoursMatchItsLevels_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("two to five bins a row") << 2048 << 222;
+        QTest::newRow("one or two bins a row") << 512 << 222;
+        QTest::newRow("one or two rows a bin") << 256 << 222;
+        QTest::newRow("many rows a bin") << 16 << 100;
+        QTest::newRow("a single row") << 64 << 1;
+    }
+    void columnColoursMatchItsLevels() {
+        QFETCH(int, length);
+        QFETCH(int, rows);
+        analysis::SpectrogramColumn c;
+        c.configure(length, rows);
+        c.setMapping({30, -90, true});
+        // A chirp-like mix, so that neighbouring rows differ.
+        std::vector<float> s = sine(length, 0.013, 0.4);
+        const auto t = sine(length, 0.31, 0.05, 1.0);
+        for (std::size_t i = 0; i < s.size(); ++i) s[i] += t[i] * static_cast<float>(i % 7) / 7;
+        std::vector<std::uint8_t> plain(static_cast<std::size_t>(rows));
+        c.compute(s.data(), plain.data());
+
+        // Three pixels a line, the column in the middle one, the bottom row last as in an
+        // image; everything else keeps its guard value.
+        constexpr std::uint32_t kGuard = 0x12345678u;
+        constexpr int kWidth = 3;
+        std::vector<std::uint32_t> image(static_cast<std::size_t>(rows * kWidth), kGuard);
+        std::vector<std::uint8_t> levels(static_cast<std::size_t>(rows) + 1, 77);
+        const auto& palette = analysis::builtinPalette(1);
+        const analysis::ColumnPixels pixels{image.data() + (rows - 1) * kWidth + 1, -kWidth,
+                                            &palette};
+        c.compute(s.data(), levels.data(), pixels);
+        QCOMPARE(levels.back(), std::uint8_t{77});
+        levels.pop_back();
+        QCOMPARE(levels, plain);
+        for (int r = 0; r < rows; ++r) {
+            const int line = rows - 1 - r;
+            const auto at = [&](int x) {
+                return image[static_cast<std::size_t>(line * kWidth + x)];
+            };
+            QCOMPARE(at(1), palette[plain[static_cast<std::size_t>(r)]]);
+            QCOMPARE(at(0), kGuard);
+            QCOMPARE(at(2), kGuard);
         }
     }
 
