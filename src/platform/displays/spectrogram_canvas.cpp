@@ -99,7 +99,8 @@ void SpectrogramCanvas::columnWritten() {
     previous_.swap(current_);
     cursor_ = (cursor_ + 1) % plotRect_.width();
     if (axes_.scroll) {
-        dirty_ = plotRect_;
+        // Everything on screen moves one column left and the new one shows at the right.
+        ++shifted_;
     } else {
         // The new column and the cursor drawn just after it.
         const QRect strip(plotRect_.left() + x, plotRect_.top(), 2, h);
@@ -107,10 +108,19 @@ void SpectrogramCanvas::columnWritten() {
     }
 }
 
-QRect SpectrogramCanvas::takeDirty() {
-    QRect d = dirty_.intersected(plotRect_);
+SpectrogramCanvas::Change SpectrogramCanvas::takeChange() {
+    Change c{dirty_.intersected(plotRect_), shifted_};
     dirty_ = QRect();
-    return d;
+    shifted_ = 0;
+    if (c.shifted >= plotRect_.width()) {
+        c.repaint = plotRect_;
+        c.shifted = 0;
+    } else if (c.shifted > 0 && !c.repaint.isEmpty()) {
+        // A scroll and a repaint of what scrolled would draw the same pixels twice.
+        c.repaint = plotRect_;
+        c.shifted = 0;
+    }
+    return c;
 }
 
 QImage SpectrogramCanvas::visiblePlot() const {

@@ -49,8 +49,14 @@ public:
     QImage visiblePlot() const;
     // Paints frame, axes, plot and (when sweeping) the cursor, clipped to `area`.
     void paint(QPainter& painter, const QRect& area) const;
-    // The rectangle the last writes changed, in widget coordinates, then forgets it.
-    QRect takeDirty();
+    // What changed on screen since the last call, in widget coordinates: a rectangle to
+    // repaint, or (scrolling) the plot moved left by `shifted` columns with the newest ones
+    // at its right edge. One of the two, or neither.
+    struct Change {
+        QRect repaint;
+        int shifted = 0;
+    };
+    Change takeChange();
 
 private:
     void layout();
@@ -71,4 +77,5 @@ private:
     std::vector<std::uint8_t> previous_;
     std::vector<std::uint8_t> current_;
     QRect dirty_;
+    int shifted_ = 0;  // columns written while scrolling since the last takeChange()
 };

@@ -260,7 +260,17 @@ void SpectrogramDisplay::feed(std::span<const float> samples, int rate) {
     }
     const bool clipped = std::any_of(samples.begin(), samples.end(),
                                      [](float s) { return std::fabs(s) >= kClipLevel; });
-    if (d_->consume(samples)) update(d_->canvas.takeDirty());
+    if (d_->consume(samples)) {
+        const SpectrogramCanvas::Change change = d_->canvas.takeChange();
+        if (change.shifted > 0) {
+            // The toolkit moves what is already on screen and asks only for the uncovered
+            // columns at the right: a scrolling plot costs its new columns, not a copy of
+            // the whole plot each frame.
+            QWidget::scroll(-change.shifted, 0, d_->canvas.plotRect());
+        } else if (!change.repaint.isEmpty()) {
+            update(change.repaint);
+        }
+    }
     if (clipped) emit overflow();
 }
 
