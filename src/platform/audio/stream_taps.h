@@ -38,7 +38,9 @@ private:
 class EngineConnector : public FrameConnector {
     Q_OBJECT
 public:
-    static constexpr int kPollMs = 10;
+    // A frame of 512 samples lasts 23 ms at the start-up rate of 22050, so a poll this often
+    // still tells most frames on their own; each poll wakes the UI thread.
+    static constexpr int kPollMs = 20;
 
     explicit EngineConnector(int frameSize, QObject* parent = nullptr);
     std::int32_t frameCount() const override { return count_.load(std::memory_order_relaxed); }
