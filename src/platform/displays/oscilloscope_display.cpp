@@ -2,7 +2,6 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/analysis/scope_trace.h"
 #include "platform/displays/axis_ticks.h"
 #include "platform/displays/display_frame.h"
+#include "platform/displays/idle_watch.h"
 #include "platform/displays/dotted_overlay.h"
 #include "platform/displays/trace_render.h"
 
@@ -57,7 +57,7 @@ struct OscilloscopeDisplay::Impl {
     QImage chrome;
     // On the image whenever the scale is drawn; taken off while the trace is drawn.
     DottedOverlay graticule;
-    QTimer idle;
+    std::unique_ptr<IdleWatch> idle;
     // Rolling without scroll: a pen sweeps left to right, column by column.
     int cursor = 0;
     double pendingSamples = 0.0;
@@ -235,9 +235,7 @@ struct OscilloscopeDisplay::Impl {
 OscilloscopeDisplay::OscilloscopeDisplay(QWidget* parent)
     : QWidget(parent), d_(std::make_unique<Impl>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    d_->idle.setSingleShot(true);
-    d_->idle.setInterval(kIdleMs);
-    connect(&d_->idle, &QTimer::timeout, this, &OscilloscopeDisplay::markInactive);
+    d_->idle = std::make_unique<IdleWatch>(kIdleMs, [this] { markInactive(); });
     d_->syncSize(size());
 }
 
@@ -309,7 +307,7 @@ bool OscilloscopeDisplay::isActive() const {
 }
 
 void OscilloscopeDisplay::markInactive() {
-    d_->idle.stop();
+    d_->idle->stop();
     if (!d_->active) return;
     d_->active = false;
     // Redraw what is shown in the inactive colour, without afterglow.
@@ -329,7 +327,7 @@ void OscilloscopeDisplay::feed(std::span<const float> samples, int rate) {
         update();
     }
     d_->active = true;
-    d_->idle.start();
+    d_->idle->fed();
     d_->trace.push(samples);
     if (d_->sweeping()) {
         d_->sweepColumns(samples);

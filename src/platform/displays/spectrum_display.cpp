@@ -2,12 +2,12 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 
 #include "platform/analysis/limits.h"
 #include "platform/analysis/spectrum_bars.h"
 #include "platform/displays/display_frame.h"
+#include "platform/displays/idle_watch.h"
 #include "platform/displays/trace_render.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct SpectrumDisplay::Impl {
     QRect plot;
     QImage image;
     QImage chrome;
-    QTimer idle;
+    std::unique_ptr<IdleWatch> idle;
 
     void syncSize(QSize size) {
         if (size == widgetSize && !image.isNull()) return;
@@ -71,9 +71,7 @@ struct SpectrumDisplay::Impl {
 
 SpectrumDisplay::SpectrumDisplay(QWidget* parent) : QWidget(parent), d_(std::make_unique<Impl>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    d_->idle.setSingleShot(true);
-    d_->idle.setInterval(kIdleMs);
-    connect(&d_->idle, &QTimer::timeout, this, &SpectrumDisplay::markInactive);
+    d_->idle = std::make_unique<IdleWatch>(kIdleMs, [this] { markInactive(); });
     d_->bars.setGainDb(d_->gainDb);
     d_->bars.setDecay(d_->decay);
     d_->bars.setVerticalScale(d_->verticalScale);
@@ -146,7 +144,7 @@ bool SpectrumDisplay::isActive() const {
 }
 
 void SpectrumDisplay::markInactive() {
-    d_->idle.stop();
+    d_->idle->stop();
     if (!d_->active) return;
     d_->active = false;
     d_->redraw();
@@ -158,7 +156,7 @@ void SpectrumDisplay::feed(std::span<const float> samples, int rate) {
     d_->syncSize(size());
     if (rate > 0) d_->fedRate = rate;
     d_->active = true;
-    d_->idle.start();
+    d_->idle->fed();
     d_->bars.process(samples, d_->fedRate > 0 ? d_->fedRate : d_->sampleRate);
     d_->redraw();
     update(d_->plot);

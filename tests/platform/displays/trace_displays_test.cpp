@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QTest>
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/displays/idle_watch.h"
 #include "platform/displays/oscilloscope_display.h"
 #include "platform/displays/spectrum_display.h"
 #include "platform/displays/trace_render.h"
@@ -243,6 +245,33 @@ private slots:
             QVERIFY(r.height() < plot.height() / 4);
             QVERIFY(r.contains(QPoint(plot.center().x(), plot.center().y())));
         }
+    }
+
+    // Feeds keep a display active; it goes idle once, a full idle time after the last feed
+    // (not after the first, when the watch started waiting).
+    void idleComesAFullIdleTimeAfterTheLastFeed() {
+        constexpr int kIdleMs = 60;
+        int calls = 0;
+        qint64 quietWhenCalled = -1;
+        QElapsedTimer sinceLastFeed;
+        IdleWatch watch(kIdleMs, [&] {
+            ++calls;
+            quietWhenCalled = sinceLastFeed.elapsed();
+        });
+        QElapsedTimer feeding;
+        feeding.start();
+        while (feeding.elapsed() < 2 * kIdleMs) {
+            watch.fed();
+            sinceLastFeed.start();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(watch.watching());
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
+        QVERIFY2(quietWhenCalled >= kIdleMs, qPrintable(QString::number(quietWhenCalled)));
+        QVERIFY(!watch.watching());
+        watch.fed();
+        watch.stop();
+        QVERIFY(!watch.watching());
     }
 
     void oddInputsDoNotCrash_data() {
