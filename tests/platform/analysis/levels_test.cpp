@@ -115,8 +115,8 @@ private slots:
         }
     }
 
-    // The pass that writes colours too gives the levels the plain pass gives, puts the
-    // colour of each row's level in that row's pixel and touches nothing outside the column.
+    // The pass that writes colours puts the colour of each row's level (as the pass that
+    // writes levels gives it) in that row's pixel and touches nothing outside the column.
     void columnColoursMatchItsLevels_data() {
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("rows");
@@ -144,14 +144,9 @@ private slots:
         constexpr std::uint32_t kGuard = 0x12345678u;
         constexpr int kWidth = 3;
         std::vector<std::uint32_t> image(static_cast<std::size_t>(rows * kWidth), kGuard);
-        std::vector<std::uint8_t> levels(static_cast<std::size_t>(rows) + 1, 77);
         const auto& palette = analysis::builtinPalette(1);
-        const analysis::ColumnPixels pixels{image.data() + (rows - 1) * kWidth + 1, -kWidth,
-                                            &palette};
-        c.compute(s.data(), levels.data(), pixels);
-        QCOMPARE(levels.back(), std::uint8_t{77});
-        levels.pop_back();
-        QCOMPARE(levels, plain);
+        c.setPalette(palette);
+        c.compute(s.data(), {image.data() + (rows - 1) * kWidth + 1, -kWidth});
         for (int r = 0; r < rows; ++r) {
             const int line = rows - 1 - r;
             const auto at = [&](int x) {
