@@ -69,9 +69,9 @@ void scaledNorms(float* __restrict out, const float* __restrict c, int count, fl
 SOUNDBOARD_VECTOR_CLONES
 void scaledNormKeys(std::uint16_t* __restrict out, const float* __restrict c, int count,
                     float scale) {
-    const int blocked = count - count % 8;
-    for (int k = 0; k < blocked; k += 8)
-        for (int j = 0; j < 8; ++j) {
+    const int blocked = count - count % 16;
+    for (int k = 0; k < blocked; k += 16)
+        for (int j = 0; j < 16; ++j) {
             const float re = c[2 * (k + j)];
             const float im = c[2 * (k + j) + 1];
             out[k + j] = powerKey((re * re + im * im) * scale);
