@@ -62,11 +62,11 @@ void spectrogramColumn(benchmark::State& state) {
     column.configure(n, canvas.plotRect().height());
     column.setMapping({30, -90, true});
     const auto s = noise(n);
-    const auto& palette = analysis::builtinPalette(1);
-    // As the display writes a column: levels and colours in one pass, in place.
+    column.setPalette(analysis::builtinPalette(1));
+    // As the display writes a plain column: colours straight into the image.
     for (auto _ : state) {
         const auto target = canvas.nextColumn();
-        column.compute(s.data(), target.levels, {target.bottom, target.step, &palette});
+        column.compute(s.data(), {target.bottom, target.step});
         canvas.columnWritten();
         benchmark::ClobberMemory();
     }

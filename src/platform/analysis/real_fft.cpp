@@ -65,20 +65,52 @@ void scaledNorms(float* __restrict out, const float* __restrict c, int count, fl
         out[k] = (c[2 * k] * c[2 * k] + c[2 * k + 1] * c[2 * k + 1]) * scale;
 }
 
+// powerKey() of |c|^2 * scale, the same power scaledNorms() gives, rounded the same way.
+SOUNDBOARD_VECTOR_CLONES
+void scaledNormKeys(std::uint16_t* __restrict out, const float* __restrict c, int count,
+                    float scale) {
+    const int blocked = count - count % 16;
+    for (int k = 0; k < blocked; k += 16)
+        for (int j = 0; j < 16; ++j) {
+            const float re = c[2 * (k + j)];
+            const float im = c[2 * (k + j) + 1];
+            out[k + j] = powerKey((re * re + im * im) * scale);
+        }
+    for (int k = blocked; k < count; ++k)
+        out[k] = powerKey((c[2 * k] * c[2 * k] + c[2 * k + 1] * c[2 * k + 1]) * scale);
+}
+
+// DC and the Nyquist bin have no mirror image, so they carry the whole amplitude: their
+// power is a quarter of the norm's.
+float edgePower(const fftwf_complex& c, float scale) {
+    return (c[0] * c[0] + c[1] * c[1]) * scale * 0.25f;
+}
+
 }  // namespace
 
-void RealFft::powers(const float* samples, float* powers, bool windowed) {
+void RealFft::transform(const float* samples, bool windowed) {
     if (windowed) {
         multiply(in_.get(), samples, window_.data(), length_);
     } else {
         std::memcpy(in_.get(), samples, sizeof(float) * static_cast<std::size_t>(length_));
     }
     fftwf_execute(plan_);
+}
+
+void RealFft::powers(const float* samples, float* powers, bool windowed) {
+    transform(samples, windowed);
     const int b = bins();
-    scaledNorms(powers, out_[0], b, windowed ? windowedScale_ : flatScale_);
-    // DC and the Nyquist bin have no mirror image, so they carry the whole amplitude.
-    powers[0] *= 0.25f;
-    powers[b - 1] *= 0.25f;
+    scaledNorms(powers, out_[0], b, scale(windowed));
+    powers[0] = edgePower(out_[0], scale(windowed));
+    powers[b - 1] = edgePower(out_[b - 1], scale(windowed));
+}
+
+void RealFft::powerKeys(const float* samples, std::uint16_t* keys, bool windowed) {
+    transform(samples, windowed);
+    const int b = bins();
+    scaledNormKeys(keys, out_[0], b, scale(windowed));
+    keys[0] = powerKey(edgePower(out_[0], scale(windowed)));
+    keys[b - 1] = powerKey(edgePower(out_[b - 1], scale(windowed)));
 }
 
 RealFft& FftBank::get(int length) {

@@ -33,6 +33,9 @@ public:
     // `windowed` is false, scaled so that a sine of amplitude A centred on a bin reads A^2
     // there and a constant A reads A^2 in bin 0. `powers` holds bins() values.
     void powers(const float* samples, float* powers, bool windowed = true);
+    // The same powers as keys (powerKey() of each), made in the same pass: for a display
+    // that only ranks and buckets them, half the bytes and no float left to convert.
+    void powerKeys(const float* samples, std::uint16_t* keys, bool windowed = true);
 
     // The bare transform of whatever input() holds, for comparison in measurements.
     float* input() { return in_.get(); }
@@ -40,6 +43,10 @@ public:
     const fftwf_complex* output() const { return out_.get(); }
 
 private:
+    // Window (or copy) the samples into the input and run the transform.
+    void transform(const float* samples, bool windowed);
+    float scale(bool windowed) const { return windowed ? windowedScale_ : flatScale_; }
+
     int length_;
     std::unique_ptr<float[], FftwFree> in_;
     std::unique_ptr<fftwf_complex[], FftwFree> out_;
@@ -58,6 +65,14 @@ public:
 private:
     std::map<int, std::unique_ptr<RealFft>> byLength_;
 };
+
+// The top 16 bits of a power: sign, exponent and 7 bits of mantissa, a bucket 0.034 dB wide.
+// Over the non-negative powers the transform gives, a larger key never means a smaller power,
+// so the loudest of several bins has the largest key. Infinity's key lies above every finite
+// power's, and a NaN's (of either sign) above that.
+inline std::uint16_t powerKey(float power) {
+    return static_cast<std::uint16_t>(std::bit_cast<std::uint32_t>(power) >> 16);
+}
 
 // Level of silence: powers below this read as this.
 constexpr float kFloorDb = -150.0f;

@@ -14,11 +14,12 @@ SpectrogramColumn::SpectrogramColumn() {
 }
 
 void SpectrogramColumn::configure(int fftLength, int rows) {
+    keepLastLevels();
     fft_ = &bank_.get(clampFftLength(fftLength));
     rows_ = std::max(1, rows);
     const int bins = fft_->bins();
     const int half = bins - 1;
-    powers_.assign(static_cast<std::size_t>(bins), 0.0f);
+    keys_.assign(static_cast<std::size_t>(bins), 0);
     rowFirst_.assign(static_cast<std::size_t>(rows_), 0);
     rowEnd_.assign(static_cast<std::size_t>(rows_), 1);
     for (int r = 0; r < rows_; ++r) {
@@ -71,6 +72,7 @@ void SpectrogramColumn::configure(int fftLength, int rows) {
 }
 
 void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
+    keepLastLevels();
     mapping_ = mapping;
     const int scale = clampInt(mapping.amplitudeScale, kMinAmplitudeScale, kMaxAmplitudeScale);
     const int sens = clampInt(mapping.sensitivity, kMinSensitivity, kMaxSensitivity);
@@ -78,10 +80,10 @@ void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
     // level = (dB + gain - sens) * 255 / -sens on the log scale.
     const double slope = 255.0 / -sens;
     const double gainDb = scale > 0 ? 20.0 * std::log10(scale / 30.0) : 0.0;
-    // The level of a bucket is the level at its middle power.
+    // The level of a key's bucket is the level at its middle power.
     const auto bucketLevel = [&](std::uint32_t key) {
-        const std::uint32_t low = key << kTableShift;
-        const std::uint32_t high = low | ((1u << kTableShift) - 1);
+        const std::uint32_t low = key << 16;
+        const std::uint32_t high = low | 0xffffu;
         const double power =
             (static_cast<double>(std::bit_cast<float>(low)) + std::bit_cast<float>(high)) / 2.0;
         double level = 0.0;
@@ -92,116 +94,117 @@ void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
         return static_cast<std::uint8_t>(std::clamp(level + 0.5, 0.0, 255.0));
     };
     // Keys of the positive finite floats, in increasing order of power; the level never
-    // falls as the key rises.
+    // falls as the key rises, so only the keys between the last that reads 0 and the first
+    // that reads the top level need working out. Every key above the finite ones (infinity,
+    // NaN) reads the top level too.
     constexpr std::uint32_t kLastFinite = 0x7f7fu;
     std::uint32_t first = 0;
     while (first < kLastFinite && bucketLevel(first) == 0) ++first;
     std::uint32_t last = first;
     while (last < kLastFinite && bucketLevel(last) < 255) ++last;
-    // Start one bucket early so that the clamped-to bucket reads 0 (unless 0 itself is loud).
-    tableBase_ = static_cast<int>(first > 0 ? first - 1 : 0);
-    tableLast_ = static_cast<int>(last) - tableBase_;
-    levelTable_.resize(static_cast<std::size_t>(tableLast_) + 1);
-    for (int i = 0; i <= tableLast_; ++i)
-        levelTable_[static_cast<std::size_t>(i)] =
-            bucketLevel(static_cast<std::uint32_t>(tableBase_ + i));
+    const std::uint8_t top = bucketLevel(last);
     levelByKey_.resize(std::size_t{1} << 16);
-    for (std::uint32_t top = 0; top < (1u << 16); ++top)
-        levelByKey_[top] = levelOf(std::bit_cast<float>(top << kTableShift));
+    for (std::uint32_t key = 0; key < (1u << 16); ++key)
+        levelByKey_[key] = key < first ? 0 : key < last ? bucketLevel(key) : top;
+    buildColours();
 }
 
-template <bool kPixels>
-void SpectrogramColumn::writeRows(std::uint8_t* levels, const ColumnPixels& pixels) const {
+void SpectrogramColumn::setPalette(const Palette& palette) {
+    palette_ = palette;
+    buildColours();
+}
+
+void SpectrogramColumn::buildColours() {
+    colourByKey_.resize(levelByKey_.size());
+    for (std::size_t key = 0; key < levelByKey_.size(); ++key)
+        colourByKey_[key] = palette_[levelByKey_[key]];
+}
+
+template <typename Cell>
+void SpectrogramColumn::writeRows(const Cell* byKey, Cell* bottom, std::ptrdiff_t step) const {
     // Locals, not members: a byte store may alias anything, so the compiler would reload
     // every member after each level written.
-    const float* p = powers_.data();
-    const std::uint8_t* table = levelByKey_.data();
-    const auto level = [table](float power) {
-        return table[std::bit_cast<std::uint32_t>(power) >> kTableShift];
-    };
-    std::uint32_t* px = pixels.bottom;
-    const std::ptrdiff_t step = pixels.step;
-    const std::uint32_t* colours = kPixels ? pixels.palette->data() : nullptr;
+    const std::uint16_t* key = keys_.data();
     const int rows = rows_;
     // Rows cost their loads and stores: each layout below reads no more per row than it must.
     if (layout_ == Layout::BinsOfOneOrTwoRows) {
-        // Bin by bin, each level and colour looked up once for its one or two rows.
+        // Bin by bin, each looked up once for its one or two rows.
         const int* start = binFirstRow_.data();
         const int last = static_cast<int>(binFirstRow_.size()) - 2;
-        std::uint32_t* above = px + step;
+        Cell* above = bottom + step;
         for (int b = 0; b < last; ++b) {
-            const std::uint8_t l = level(p[b]);
-            const int r = start[b];
+            const Cell cell = byKey[key[b]];
+            const std::ptrdiff_t at = start[b] * step;
             // Two rows are written whether the bin has one or two: a branch on it would be
             // missed as often as not, and the next bin writes over the spare row.
-            levels[r] = l;
-            levels[r + 1] = l;
-            if constexpr (kPixels) {
-                const std::uint32_t colour = colours[l];
-                const std::ptrdiff_t at = r * step;
-                px[at] = colour;
-                above[at] = colour;
-            }
+            bottom[at] = cell;
+            above[at] = cell;
         }
         // The last bin writes exactly its rows: there is no row beyond to spare.
-        const std::uint8_t l = level(p[last]);
-        for (int r = start[last]; r < start[last + 1]; ++r) {
-            levels[r] = l;
-            if constexpr (kPixels) px[r * step] = colours[l];
-        }
+        const Cell cell = byKey[key[last]];
+        for (int r = start[last]; r < start[last + 1]; ++r) bottom[r * step] = cell;
         return;
     }
+    Cell* out = bottom;
     if (layout_ == Layout::RowsOfOneOrTwoBins) {
         // Row r holds bins [bound[r], bound[r + 1]): its first and last bin, without a loop
         // (rows of one and two bins alternate, and a loop's branch would be missed).
         const int* bound = rowBounds_.data();
         int first = bound[0];
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0; r < rows; ++r, out += step) {
             const int end = bound[r + 1];
-            const std::uint8_t l = level(std::max(p[first], p[end - 1]));
-            levels[r] = l;
-            if constexpr (kPixels) {
-                *px = colours[l];
-                px += step;
-            }
+            *out = byKey[std::max(key[first], key[end - 1])];
             first = end;
         }
         return;
     }
     const int* first = rowFirst_.data();
     const int* end = rowEnd_.data();
-    const auto put = [&](int r, std::uint8_t l) {
-        levels[r] = l;
-        if constexpr (kPixels) {
-            *px = colours[l];
-            px += step;
-        }
-    };
     if (binsPerRow_ == 1) {
-        for (int r = 0; r < rows; ++r) put(r, level(p[first[r]]));
+        for (int r = 0; r < rows; ++r, out += step) *out = byKey[key[first[r]]];
         return;
     }
     if (binsPerRow_ == 2) {
-        for (int r = 0; r < rows; ++r) put(r, level(std::max(p[first[r]], p[end[r] - 1])));
+        for (int r = 0; r < rows; ++r, out += step)
+            *out = byKey[std::max(key[first[r]], key[end[r] - 1])];
         return;
     }
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows; ++r, out += step) {
         const int e = end[r];
-        float m = p[first[r]];
-        for (int b = first[r] + 1; b < e; ++b) m = std::max(m, p[b]);
-        put(r, level(m));
+        std::uint16_t loudest = key[first[r]];
+        for (int b = first[r] + 1; b < e; ++b) loudest = std::max(loudest, key[b]);
+        *out = byKey[loudest];
     }
 }
 
 void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
-    fft_->powers(samples, powers_.data(), windowed_);
-    writeRows<false>(levels, {});
+    fft_->powerKeys(samples, keys_.data(), windowed_);
+    last_ = Last::Keys;
+    writeRows(levelByKey_.data(), levels, 1);
 }
 
-void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels,
-                                const ColumnPixels& pixels) {
-    fft_->powers(samples, powers_.data(), windowed_);
-    writeRows<true>(levels, pixels);
+void SpectrogramColumn::compute(const float* samples, const ColumnPixels& pixels) {
+    fft_->powerKeys(samples, keys_.data(), windowed_);
+    last_ = Last::Keys;
+    writeRows(colourByKey_.data(), pixels.bottom, pixels.step);
+}
+
+void SpectrogramColumn::keepLastLevels() {
+    if (last_ != Last::Keys) return;
+    lastLevels_.resize(static_cast<std::size_t>(rows_));
+    writeRows(levelByKey_.data(), lastLevels_.data(), 1);
+    last_ = Last::Levels;
+}
+
+void SpectrogramColumn::lastLevels(std::uint8_t* levels, int rows) const {
+    const auto count = static_cast<std::size_t>(std::max(rows, 0));
+    if (last_ == Last::Keys && rows == rows_) {
+        writeRows(levelByKey_.data(), levels, 1);
+    } else if (last_ == Last::Levels && lastLevels_.size() == count) {
+        std::copy(lastLevels_.begin(), lastLevels_.end(), levels);
+    } else {
+        std::fill_n(levels, count, std::uint8_t{0});
+    }
 }
 
 }  // namespace analysis

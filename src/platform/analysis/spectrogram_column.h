@@ -26,11 +26,13 @@ struct LevelMapping {
 struct ColumnPixels {
     std::uint32_t* bottom = nullptr;
     std::ptrdiff_t step = 0;
-    const Palette* palette = nullptr;
 };
 
 // One spectrogram column: window, transform, power per pixel row (the loudest bin in the
-// row, so a narrow peak never falls between rows), and the level of each row.
+// row, so a narrow peak never falls between rows), and the level of each row or its colour.
+//
+// Powers are kept as their keys (powerKey()), and a key's level and colour are each one
+// table look-up, so a column of colours is written without levels ever being formed.
 class SpectrogramColumn {
 public:
     SpectrogramColumn();
@@ -38,6 +40,8 @@ public:
     // Length must be a power of two; rows is the plot height in pixels.
     void configure(int fftLength, int rows);
     void setMapping(const LevelMapping& mapping);
+    // The colours compute() writes: palette[level]. All zero until the first call.
+    void setPalette(const Palette& palette);
     // Off gives a rectangular window: cheaper, with more leakage around peaks.
     void setWindowed(bool on) { windowed_ = on; }
 
@@ -46,46 +50,48 @@ public:
 
     // Levels of fftLength() samples, one per row from the lowest frequency up.
     void compute(const float* samples, std::uint8_t* levels);
-    // The same levels, and the palette colour of each written to `pixels` in the same pass:
-    // a row's level is still in a register when its colour is looked up.
-    void compute(const float* samples, std::uint8_t* levels, const ColumnPixels& pixels);
+    // The colour of each row's level, written to `pixels`; no levels are stored.
+    void compute(const float* samples, const ColumnPixels& pixels);
+    // The levels of the last column computed, as compute() would have given them, one per
+    // row. They stay what they were when a later setMapping() or configure() changes how
+    // keys become levels; with no column yet, or `rows` other than that column's, all zero.
+    void lastLevels(std::uint8_t* levels, int rows) const;
     // The level a given power maps to (the same rule compute() applies per row). Powers past
     // the finite range (infinity, NaN) read as the loudest level.
-    std::uint8_t levelOf(float power) const {
-        return levelTable_[static_cast<std::size_t>(tableIndex(power))];
-    }
+    std::uint8_t levelOf(float power) const { return levelByKey_[powerKey(power)]; }
 
 private:
-    // Levels of powers_ into `levels`, and with kPixels their colours into `pixels`.
-    template <bool kPixels>
-    void writeRows(std::uint8_t* levels, const ColumnPixels& pixels) const;
+    // byKey[key] of each row's loudest key into `bottom`, a row every `step` cells.
+    template <typename Cell>
+    void writeRows(const Cell* byKey, Cell* bottom, std::ptrdiff_t step) const;
+    // Turns the last column's keys into levels under the mapping and layout about to be
+    // replaced, so that lastLevels() still gives what that column showed.
+    void keepLastLevels();
+    void buildColours();
 
     FftBank bank_;
     RealFft* fft_ = nullptr;
     int rows_ = 0;
     bool windowed_ = true;
     LevelMapping mapping_;
-    // Powers are bucketed by their top 16 bits (sign, exponent, 7 mantissa bits: 0.034 dB, a
-    // tenth of a level). The table keeps only the buckets between the last one that reads 0
-    // and the first that reads 255, a few kilobytes that stay in the L1 cache; a key below
-    // or above that span is clamped to its ends, where the level no longer changes.
-    static constexpr int kTableShift = 16;
-    int tableIndex(float power) const {
-        const int key = std::bit_cast<std::int32_t>(power) >> kTableShift;  // < 0 when negative
-        return std::clamp(key - tableBase_, 0, tableLast_);
-    }
-    std::vector<std::uint8_t> levelTable_;
-    int tableBase_ = 0;
-    int tableLast_ = 0;
-    // The same levels for every key there is (64 KiB, of which a column touches a few
-    // lines), so that the per-row look-up needs no subtraction and clamping: that took as
-    // long as the rest of a row.
+    // A level for every key there is (64 KiB, of which a column touches a few lines), so
+    // that the per-row look-up needs no subtraction and clamping: that took as long as the
+    // rest of a row.
     std::vector<std::uint8_t> levelByKey_;
+    // palette_[levelByKey_[key]] for every key (256 KiB, again only a few lines touched):
+    // a plain column goes from key to pixel in one look-up.
+    Palette palette_{};
+    std::vector<std::uint32_t> colourByKey_;
     // The most bins any row holds. Where that is one or two, a row is read without a search
     // loop (its first and last bin): rows of one and two bins alternate at 512, and the
     // loop's missed branch predictions cost more than the rest of the row.
     int binsPerRow_ = 1;
-    std::vector<float> powers_;
+    std::vector<std::uint16_t> keys_;
+    // What lastLevels() reads: nothing, keys_ under the present mapping and layout, or
+    // lastLevels_ kept from before they changed.
+    enum class Last { None, Keys, Levels };
+    Last last_ = Last::None;
+    std::vector<std::uint8_t> lastLevels_;
     // Bins [rowFirst_[r], rowEnd_[r]) fall in row r.
     std::vector<int> rowFirst_;
     std::vector<int> rowEnd_;

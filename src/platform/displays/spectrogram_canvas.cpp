@@ -57,19 +57,20 @@ void SpectrogramCanvas::layout() {
 void SpectrogramCanvas::clear() {
     store_.fill(display_frame::background());
     std::fill(previous_.begin(), previous_.end(), 0);
+    previousKnown_ = true;
     cursor_ = 0;
     dirty_ = plotRect_;
 }
 
 SpectrogramCanvas::Column SpectrogramCanvas::nextColumn() {
-    return {bottomLine_ + cursor_, lineStep_, current_.data()};
+    return {bottomLine_ + cursor_, lineStep_};
 }
 
 void SpectrogramCanvas::writeColumn(const std::uint8_t* levels, const analysis::Palette& palette,
                                     bool embossed) {
     const int h = plotRect_.height();
     const Column column = nextColumn();
-    std::copy(levels, levels + h, column.levels);
+    std::copy(levels, levels + h, current_.begin());
     std::uint32_t* px = column.bottom;
     const std::uint32_t* colours = palette.data();
     if (!embossed) {
@@ -90,13 +91,19 @@ void SpectrogramCanvas::writeColumn(const std::uint8_t* levels, const analysis::
             *px = 0xff000000u | shade(colour, 16) | shade(colour, 8) | shade(colour, 0);
         }
     }
-    columnWritten();
+    previous_.swap(current_);
+    previousKnown_ = true;
+    advance();
 }
 
 void SpectrogramCanvas::columnWritten() {
+    previousKnown_ = false;
+    advance();
+}
+
+void SpectrogramCanvas::advance() {
     const int x = cursor_;
     const int h = plotRect_.height();
-    previous_.swap(current_);
     cursor_ = (cursor_ + 1) % plotRect_.width();
     if (axes_.scroll) {
         // Everything on screen moves one column left and the new one shows at the right.

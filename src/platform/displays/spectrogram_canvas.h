@@ -34,16 +34,24 @@ public:
     // levels: one per plot row, the lowest frequency first.
     void writeColumn(const std::uint8_t* levels, const analysis::Palette& palette, bool embossed);
 
-    // A column written in place by its producer: the pixels at the cursor and the buffer
-    // its levels go into (one per plot row, the lowest frequency first), which the next
-    // embossed column reads. columnWritten() then moves the cursor on.
+    // A column written in place by its producer: the pixels at the cursor. columnWritten()
+    // then moves the cursor on. Such a column leaves no levels behind for the next embossed
+    // column to shade against; recallPreviousLevels() asks for them when one is due.
     struct Column {
         std::uint32_t* bottom;  // the bottom row's pixel
         std::ptrdiff_t step;    // pixels from one row to the one above it
-        std::uint8_t* levels;
     };
     Column nextColumn();
     void columnWritten();
+    // Before an embossed column: when the last column was written in place, `recall` fills
+    // in its levels, given where they go and how many (one per plot row, the lowest
+    // frequency first).
+    template <typename Recall>
+    void recallPreviousLevels(Recall&& recall) {
+        if (previousKnown_) return;
+        recall(previous_.data(), static_cast<int>(previous_.size()));
+        previousKnown_ = true;
+    }
     int cursor() const { return cursor_; }
 
     QImage visiblePlot() const;
@@ -61,6 +69,7 @@ public:
 private:
     void layout();
     void renderChrome();
+    void advance();
 
     QSize widgetSize_;
     Axes axes_;
@@ -73,9 +82,11 @@ private:
     std::ptrdiff_t lineStep_ = 0;
     int cursor_ = 0;
     // Levels of the last column written and of the one being written; they swap roles
-    // rather than being copied.
+    // rather than being copied. previous_ holds nothing useful after a column written in
+    // place, until recalled.
     std::vector<std::uint8_t> previous_;
     std::vector<std::uint8_t> current_;
+    bool previousKnown_ = true;
     QRect dirty_;
     int shifted_ = 0;  // columns written while scrolling since the last takeChange()
 };

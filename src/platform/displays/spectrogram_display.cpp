@@ -80,6 +80,7 @@ struct SpectrogramDisplay::Impl {
     }
 
     void updateMapping() { column.setMapping({amplitudeScale, sensitivity, logAmplitude}); }
+    void updatePalette() { column.setPalette(palette()); }
 
     // Cut samples into columns; returns whether any column was written.
     bool consume(std::span<const float> samples) {
@@ -117,12 +118,16 @@ struct SpectrogramDisplay::Impl {
             if (filled >= n && sinceColumn >= step) {
                 const float* block = history.data() + (filled - n);
                 if (embossed) {
-                    // Shading reads the column before, which the canvas keeps.
+                    // Shading reads the levels of the column before, which a plain column
+                    // left with the analysis rather than the canvas.
+                    canvas.recallPreviousLevels([this](std::uint8_t* previous, int rows) {
+                        column.lastLevels(previous, rows);
+                    });
                     column.compute(block, levels.data());
                     canvas.writeColumn(levels.data(), palette(), true);
                 } else {
                     const auto target = canvas.nextColumn();
-                    column.compute(block, target.levels, {target.bottom, target.step, &palette()});
+                    column.compute(block, {target.bottom, target.step});
                     canvas.columnWritten();
                 }
                 sinceColumn = 0;
@@ -138,6 +143,7 @@ SpectrogramDisplay::SpectrogramDisplay(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     d_->canvas.setWidgetSize(size());
     d_->updateMapping();
+    d_->updatePalette();
     d_->updateAxes();
 }
 
@@ -189,6 +195,7 @@ int SpectrogramDisplay::sensitivity() const {
 void SpectrogramDisplay::setPaletteIndex(int index) {
     d_->paletteIndex = analysis::clampInt(index, 0, analysis::kPaletteCount - 1);
     d_->userActive = false;
+    d_->updatePalette();
 }
 int SpectrogramDisplay::paletteIndex() const {
     return d_->paletteIndex;
@@ -198,6 +205,7 @@ void SpectrogramDisplay::setUserPalette(std::span<const std::uint8_t> block) {
     if (auto p = analysis::paletteFromLogicalBlock(block)) {
         d_->userPalette = *p;
         d_->userActive = true;
+        d_->updatePalette();
     }
 }
 bool SpectrogramDisplay::userPaletteActive() const {

@@ -1,6 +1,8 @@
 #include <QTest>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -123,6 +125,64 @@ private slots:
     void powerToDbFloorsNonsense() {
         QFETCH(float, power);
         QCOMPARE(analysis::powerToDb(power), analysis::kFloorDb);
+    }
+
+    // Keys rank powers as the powers rank themselves, infinity above every finite power and
+    // NaN above that.
+    void keysRankPowers() {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const std::vector<float> rising = {0.0f,  1e-44f, 1e-30f, 1e-15f, 0.5f,   1.0f,
+                                           1.01f, 3e4f,   3e38f,  std::numeric_limits<float>::max(),
+                                           std::numeric_limits<float>::infinity()};
+        for (std::size_t i = 1; i < rising.size(); ++i) {
+            QVERIFY2(analysis::powerKey(rising[i - 1]) <= analysis::powerKey(rising[i]),
+                     qPrintable(QString::number(i)));
+        }
+        const auto inf = analysis::powerKey(std::numeric_limits<float>::infinity());
+        QVERIFY(analysis::powerKey(std::numeric_limits<float>::max()) < inf);
+        QVERIFY(analysis::powerKey(nan) > inf);
+        QVERIFY(analysis::powerKey(-nan) > inf);
+        // Powers a bucket apart (0.034 dB) get different keys.
+        QVERIFY(analysis::powerKey(1.0f) < analysis::powerKey(1.0f * 1.008f));
+    }
+
+    // The keys pass gives the key of each power the powers pass gives, bin for bin, the
+    // loudest bin's key the largest; samples large enough to overflow the powers to
+    // infinity and NaN included.
+    void keysAreThoseOfThePowers_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("windowed");
+        QTest::addColumn<double>("amplitude");
+        QTest::newRow("256 windowed") << 256 << true << 0.5;
+        QTest::newRow("8 flat") << 8 << false << 0.5;
+        QTest::newRow("2048 windowed, odd bin count past a block") << 2048 << true << 1e-3;
+        QTest::newRow("512 overflowing") << 512 << true << 1e30;
+        QTest::newRow("16 flat overflowing") << 16 << false << 3e38;
+    }
+    void keysAreThoseOfThePowers() {
+        QFETCH(int, length);
+        QFETCH(bool, windowed);
+        QFETCH(double, amplitude);
+        RealFft fft(length);
+        // A sine between bins, a DC offset and a tone at Nyquist, so that every bin has
+        // something in it and the edge bins are not empty.
+        std::vector<float> s = sine(length, length / 5.3, amplitude);
+        for (int i = 0; i < length; ++i)
+            s[static_cast<std::size_t>(i)] += static_cast<float>(amplitude * (0.3 + (i % 2 ? 0.2 : -0.2)));
+        const auto powers = powersOf(fft, s, windowed);
+        std::vector<std::uint16_t> keys(powers.size() + 1, 0x1234);
+        fft.powerKeys(s.data(), keys.data(), windowed);
+        QCOMPARE(keys.back(), std::uint16_t{0x1234});  // nothing past the last bin
+        keys.pop_back();
+        for (std::size_t b = 0; b < keys.size(); ++b)
+            QVERIFY2(keys[b] == analysis::powerKey(powers[b]), qPrintable(QString::number(b)));
+        // The loudest: a NaN when there is one, else the largest power.
+        const std::uint16_t largest = *std::max_element(keys.begin(), keys.end());
+        if (std::any_of(powers.begin(), powers.end(), [](float p) { return std::isnan(p); })) {
+            QVERIFY(std::isnan(std::bit_cast<float>(std::uint32_t{largest} << 16)));
+        } else {
+            QCOMPARE(largest, analysis::powerKey(*std::max_element(powers.begin(), powers.end())));
+        }
     }
 
     void bankPlansEachLengthOnce() {

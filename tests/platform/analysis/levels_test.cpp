@@ -1,6 +1,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -115,8 +116,8 @@ private slots:
         }
     }
 
-    // The pass that writes colours too gives the levels the plain pass gives, puts the
-    // colour of each row's level in that row's pixel and touches nothing outside the column.
+    // The pass that writes colours puts the colour of each row's level (as the pass that
+    // writes levels gives it) in that row's pixel and touches nothing outside the column.
     void columnColoursMatchItsLevels_data() {
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("rows");
@@ -144,14 +145,9 @@ private slots:
         constexpr std::uint32_t kGuard = 0x12345678u;
         constexpr int kWidth = 3;
         std::vector<std::uint32_t> image(static_cast<std::size_t>(rows * kWidth), kGuard);
-        std::vector<std::uint8_t> levels(static_cast<std::size_t>(rows) + 1, 77);
         const auto& palette = analysis::builtinPalette(1);
-        const analysis::ColumnPixels pixels{image.data() + (rows - 1) * kWidth + 1, -kWidth,
-                                            &palette};
-        c.compute(s.data(), levels.data(), pixels);
-        QCOMPARE(levels.back(), std::uint8_t{77});
-        levels.pop_back();
-        QCOMPARE(levels, plain);
+        c.setPalette(palette);
+        c.compute(s.data(), {image.data() + (rows - 1) * kWidth + 1, -kWidth});
         for (int r = 0; r < rows; ++r) {
             const int line = rows - 1 - r;
             const auto at = [&](int x) {
@@ -160,6 +156,127 @@ private slots:
             QCOMPARE(at(1), palette[plain[static_cast<std::size_t>(r)]]);
             QCOMPARE(at(0), kGuard);
             QCOMPARE(at(2), kGuard);
+        }
+    }
+
+    // Past the finite powers the level is the loudest the mapping gives, whatever the sign
+    // of a NaN.
+    void levelsPastTheFiniteRangeAreTheLoudest_data() {
+        QTest::addColumn<bool>("logAmplitude");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("log") << true << 30;
+        QTest::newRow("linear") << false << 30;
+        QTest::newRow("scale 0: all dark") << true << 0;
+    }
+    void levelsPastTheFiniteRangeAreTheLoudest() {
+        QFETCH(bool, logAmplitude);
+        QFETCH(int, scale);
+        analysis::SpectrogramColumn c;
+        c.setMapping({scale, -90, logAmplitude});
+        const std::uint8_t loudest = c.levelOf(std::numeric_limits<float>::max());
+        QCOMPARE(loudest, static_cast<std::uint8_t>(scale > 0 ? 255 : 0));
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        QCOMPARE(c.levelOf(std::numeric_limits<float>::infinity()), loudest);
+        QCOMPARE(c.levelOf(nan), loudest);
+        QCOMPARE(c.levelOf(-nan), loudest);
+    }
+
+    // After a column of colours the column still gives the levels that column had, through
+    // later changes of mapping, palette, transform length or rows; levels asked for a row
+    // count other than that column's, or before any column, are all zero.
+    void lastLevelsAreThoseOfTheLastColumn_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("askedRows");
+        QTest::addColumn<bool>("zeros");
+        for (int length : {256, 2048}) {
+            const auto row = [length](const char* name) {
+                return &QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(length).arg(name)));
+            };
+            *row("nothing") << length << "" << 222 << false;
+            *row("mapping") << length << "mapping" << 222 << false;
+            *row("palette") << length << "palette" << 222 << false;
+            *row("length") << length << "length" << 222 << false;
+            *row("mapping, then length") << length << "mapping length" << 222 << false;
+            *row("row count, asked for the column's") << length << "rows" << 222 << false;
+            *row("row count, asked for the new one") << length << "rows" << 100 << true;
+            *row("asked for another row count") << length << "" << 221 << true;
+        }
+    }
+    void lastLevelsAreThoseOfTheLastColumn() {
+        QFETCH(int, length);
+        QFETCH(QString, change);
+        QFETCH(int, askedRows);
+        QFETCH(bool, zeros);
+        constexpr int kRows = 222;
+        const analysis::LevelMapping mapping{30, -90, true};
+        analysis::SpectrogramColumn c;
+        c.configure(length, kRows);
+        c.setMapping(mapping);
+        const auto s = sine(length, 0.1, 0.3);
+        std::vector<std::uint8_t> shown(kRows);
+        c.compute(s.data(), shown.data());
+        std::vector<std::uint32_t> pixels(kRows);
+        c.setPalette(analysis::builtinPalette(3));
+        c.compute(s.data(), {pixels.data(), 1});
+
+        if (change.contains("mapping")) {
+            // A mapping under which the same column reads differently.
+            const analysis::LevelMapping other{300, -40, false};
+            analysis::SpectrogramColumn d;
+            d.configure(length, kRows);
+            d.setMapping(other);
+            std::vector<std::uint8_t> underOther(kRows);
+            d.compute(s.data(), underOther.data());
+            QVERIFY(underOther != shown);
+            c.setMapping(other);
+        }
+        if (change.contains("palette")) c.setPalette(analysis::builtinPalette(5));
+        if (change.contains("length")) c.configure(length * 2, kRows);
+        if (change.contains("rows")) c.configure(length, 100);
+
+        std::vector<std::uint8_t> last(static_cast<std::size_t>(askedRows) + 1, 77);
+        c.lastLevels(last.data(), askedRows);
+        QCOMPARE(last.back(), std::uint8_t{77});  // nothing past the rows asked for
+        last.pop_back();
+        if (zeros) {
+            QVERIFY(std::all_of(last.begin(), last.end(), [](std::uint8_t l) { return l == 0; }));
+        } else {
+            QCOMPARE(last, shown);
+        }
+    }
+
+    void lastLevelsBeforeAnyColumnAreZero() {
+        analysis::SpectrogramColumn c;
+        c.configure(256, 50);
+        c.setMapping({30, -90, true});
+        c.configure(512, 50);
+        std::vector<std::uint8_t> last(50, 9);
+        c.lastLevels(last.data(), 50);
+        QCOMPARE(last, std::vector<std::uint8_t>(50, 0));
+    }
+
+    // Colours follow the palette given last, whether it or the mapping changed last.
+    void coloursFollowThePalette() {
+        analysis::SpectrogramColumn c;
+        c.configure(512, 120);
+        const auto s = sine(512, 0.2, 0.5);
+        std::vector<std::uint8_t> levels(120);
+        std::vector<std::uint32_t> pixels(120);
+        for (int index : {0, 4}) {
+            for (const analysis::LevelMapping& m :
+                 {analysis::LevelMapping{30, -90, true}, analysis::LevelMapping{60, -50, false}}) {
+                c.setPalette(analysis::builtinPalette(index));
+                c.setMapping(m);
+                c.compute(s.data(), levels.data());
+                c.compute(s.data(), {pixels.data(), 1});
+                for (std::size_t r = 0; r < levels.size(); ++r)
+                    QCOMPARE(pixels[r], analysis::builtinPalette(index)[levels[r]]);
+                c.setPalette(analysis::builtinPalette(index + 1));
+                c.compute(s.data(), {pixels.data(), 1});
+                for (std::size_t r = 0; r < levels.size(); ++r)
+                    QCOMPARE(pixels[r], analysis::builtinPalette(index + 1)[levels[r]]);
+            }
         }
     }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/analysis/palette.h"
+#include "platform/analysis/spectrogram_column.h"
+#include "platform/displays/spectrogram_canvas.h"
 #include "platform/displays/spectrogram_display.h"
 
 namespace {
@@ -43,7 +45,65 @@ void feedInTicks(SpectrogramDisplay& d, const std::vector<float>& s, int rate = 
         d.feed(std::span<const float>(s).subspan(i, std::min(tick, s.size() - i)), rate);
 }
 
+// A stretch of signal and the settings in force while it is fed.
+struct Stretch {
+    int fftLength;
+    int sensitivity;
+    int paletteIndex;
+    bool embossed;
+    int samples;
+};
+using Stretches = std::vector<Stretch>;
+
+// A sweep from 100 Hz up through most of the band, so that each column differs from the one
+// before it and embossing has edges to shade.
+std::vector<float> sweep(std::size_t count, std::size_t offset) {
+    std::vector<float> s(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i + offset) / kRate;
+        s[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * (100.0 + 2000.0 * t) * t));
+    }
+    return s;
+}
+
+// The picture a sweeping display draws for these stretches, made column by column through
+// the levels: each column's levels from the analysis, its pixels (shaded against the
+// previous column's levels when embossed) from the canvas.
+QImage pictureThroughLevels(QSize widget, const Stretches& stretches) {
+    SpectrogramCanvas canvas;
+    canvas.setWidgetSize(widget);
+    const int rows = canvas.plotRect().height();
+    analysis::SpectrogramColumn column;
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(rows));
+    std::vector<float> pending;
+    std::size_t start = 0;  // of the next column in pending
+    std::size_t fed = 0;
+    int fftLength = 0;
+    for (const Stretch& st : stretches) {
+        if (st.fftLength != fftLength) {
+            // A new length starts its columns afresh.
+            fftLength = st.fftLength;
+            column.configure(fftLength, rows);
+            pending.clear();
+            start = 0;
+        }
+        column.setMapping({30, st.sensitivity, true});
+        const auto more = sweep(static_cast<std::size_t>(st.samples), fed);
+        fed += more.size();
+        pending.insert(pending.end(), more.begin(), more.end());
+        const auto n = static_cast<std::size_t>(fftLength);
+        for (; start + n <= pending.size(); start += n / 2) {
+            column.compute(pending.data() + start, levels.data());
+            canvas.writeColumn(levels.data(), analysis::builtinPalette(st.paletteIndex),
+                               st.embossed);
+        }
+    }
+    return canvas.visiblePlot();
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Stretches)
 
 class SpectrogramTest : public QObject {
     Q_OBJECT
@@ -222,6 +282,48 @@ private slots:
             (on ? embossed : plain) = d.plotImage();
         }
         QVERIFY(plain != embossed);
+    }
+
+    // Plain columns go straight from the transform to pixels, keeping no levels; an embossed
+    // column after them must still shade against the levels the previous column showed,
+    // whatever changed in between.
+    void settingsChangedBetweenColumnsDrawAsThroughLevels_data() {
+        QTest::addColumn<Stretches>("stretches");
+        QTest::newRow("embossed after plain")
+            << Stretches{{512, -90, 1, false, 5000}, {512, -90, 1, true, 3000}};
+        QTest::newRow("embossed after plain and a sensitivity change")
+            << Stretches{{512, -90, 1, false, 5000}, {512, -40, 1, true, 3000}};
+        QTest::newRow("embossed after plain and a shorter transform")
+            << Stretches{{512, -90, 1, false, 5000}, {256, -90, 1, true, 3000}};
+        QTest::newRow("embossed after plain and a longer transform")
+            << Stretches{{256, -60, 1, false, 5000}, {1024, -60, 1, true, 4000}};
+        QTest::newRow("sensitivity and length changed with no column between")
+            << Stretches{{512, -90, 1, false, 5000}, {512, -40, 1, false, 100},
+                         {256, -40, 1, true, 3000}};
+        QTest::newRow("plain between embossed")
+            << Stretches{{512, -90, 1, true, 3000}, {512, -90, 1, false, 3000},
+                         {512, -90, 1, true, 3000}};
+        QTest::newRow("palette changed between plain columns")
+            << Stretches{{256, -90, 1, false, 3000}, {256, -90, 2, false, 3000},
+                         {256, -90, 6, true, 2000}, {256, -90, 0, false, 2000}};
+    }
+    void settingsChangedBetweenColumnsDrawAsThroughLevels() {
+        QFETCH(Stretches, stretches);
+        SpectrogramDisplay d;
+        d.resize(617, 241);
+        d.setScroll(false);
+        d.setLogAmplitude(true);
+        std::size_t fed = 0;
+        for (const Stretch& st : stretches) {
+            d.setFftLength(st.fftLength);
+            d.setSensitivity(st.sensitivity);
+            d.setPaletteIndex(st.paletteIndex);
+            d.setEmbossed(st.embossed);
+            d.feed(sweep(static_cast<std::size_t>(st.samples), fed), kRate);
+            fed += static_cast<std::size_t>(st.samples);
+        }
+        QVERIFY(d.sweepPosition() > 20);
+        QCOMPARE(d.plotImage(), pictureThroughLevels(d.size(), stretches));
     }
 
     void axisIsLabelledFromTheFedRate() {
