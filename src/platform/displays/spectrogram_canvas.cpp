@@ -49,7 +49,6 @@ void SpectrogramCanvas::layout() {
     bottomLine_ = reinterpret_cast<std::uint32_t*>(store_.scanLine(h - 1));
     lineStep_ = -static_cast<std::ptrdiff_t>(store_.bytesPerLine() / 4);
     previous_.assign(static_cast<std::size_t>(h), 0);
-    current_.assign(static_cast<std::size_t>(h), 0);
     clear();
     renderChrome();
 }
@@ -70,7 +69,6 @@ void SpectrogramCanvas::writeColumn(const std::uint8_t* levels, const analysis::
                                     bool embossed) {
     const int h = plotRect_.height();
     const Column column = nextColumn();
-    std::copy(levels, levels + h, current_.begin());
     std::uint32_t* px = column.bottom;
     const std::uint32_t* colours = palette.data();
     if (!embossed) {
@@ -91,7 +89,7 @@ void SpectrogramCanvas::writeColumn(const std::uint8_t* levels, const analysis::
             *px = 0xff000000u | shade(colour, 16) | shade(colour, 8) | shade(colour, 0);
         }
     }
-    previous_.swap(current_);
+    std::copy(levels, levels + h, previous_.begin());
     previousKnown_ = true;
     advance();
 }

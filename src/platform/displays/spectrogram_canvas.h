@@ -81,11 +81,9 @@ private:
     std::uint32_t* bottomLine_ = nullptr;
     std::ptrdiff_t lineStep_ = 0;
     int cursor_ = 0;
-    // Levels of the last column written and of the one being written; they swap roles
-    // rather than being copied. previous_ holds nothing useful after a column written in
-    // place, until recalled.
+    // Levels of the last column written, which the next embossed column shades against.
+    // They hold nothing useful after a column written in place, until recalled.
     std::vector<std::uint8_t> previous_;
-    std::vector<std::uint8_t> current_;
     bool previousKnown_ = true;
     QRect dirty_;
     int shifted_ = 0;  // columns written while scrolling since the last takeChange()
