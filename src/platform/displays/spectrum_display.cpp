@@ -32,6 +32,8 @@ struct SpectrumDisplay::Impl {
     QRect plot;
     QImage image;
     QImage chrome;
+    // The highest row the bars drawn last reach: above it, only background and grid.
+    int barsTop = 0;
     std::unique_ptr<IdleWatch> idle;
 
     void syncSize(QSize size) {
@@ -47,19 +49,32 @@ struct SpectrumDisplay::Impl {
         redraw();
     }
 
-    void redraw() {
-        image.fill(display_frame::background());
+    // Redraws rows [first, height): background, grid and the bars, which must not reach
+    // above `first`. Returns the rows redrawn.
+    QRect redrawFrom(int first) {
+        const int h = image.height();
+        const int w = image.width();
+        first = std::clamp(first, 0, h);
+        const QRgb bg = display_frame::background().rgb();
         // One faint line per division of the vertical scale.
         const QRgb grid = display_frame::gridLine().rgb();
         constexpr int divisions = analysis::SpectrumBars::kDivisions;
-        for (int i = 1; i < divisions; ++i) {
-            const int y = i * (image.height() - 1) / divisions;
+        for (int y = first; y < h; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); x += 2) line[x] = grid;
+            std::fill(line, line + w, bg);
+        }
+        for (int i = 1; i < divisions; ++i) {
+            const int y = i * (h - 1) / divisions;
+            if (y < first) continue;
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; x += 2) line[x] = grid;
         }
         const QRgb bar = active ? qRgb(255, 255, 255) : display_frame::inactive().rgb();
         trace_render::bars(image, bars.levels(), mode == kSeparatedBarsMode, bar, bar, kPoint2);
+        barsTop = trace_render::barsTop(bars.levels(), h);
+        return QRect(plot.left(), plot.top() + first, plot.width(), h - first);
     }
+    void redraw() { redrawFrom(0); }
 
     void paint(QPainter& p, const QRect& area) const {
         display_frame::drawAround(p, chrome, area, plot);
@@ -158,8 +173,10 @@ void SpectrumDisplay::feed(std::span<const float> samples, int rate) {
     d_->active = true;
     d_->idle->fed();
     d_->bars.process(samples, d_->fedRate > 0 ? d_->fedRate : d_->sampleRate);
-    d_->redraw();
-    update(d_->plot);
+    // Rows above both the old bars and the new ones stay as they are.
+    const int first =
+        std::min(d_->barsTop, trace_render::barsTop(d_->bars.levels(), d_->image.height()));
+    update(d_->redrawFrom(first));
 }
 
 QImage SpectrumDisplay::plotImage() const {

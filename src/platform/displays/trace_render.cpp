@@ -130,6 +130,21 @@ RowSpan trace(QImage& image, std::span<const float> mins, std::span<const float>
     return {top, bottom};
 }
 
+namespace {
+
+int barHeight(float level, int height) {
+    if (!std::isfinite(level)) return 0;
+    return static_cast<int>(std::lround(std::clamp(level, 0.0f, 1.0f) * height));
+}
+
+}  // namespace
+
+int barsTop(std::span<const float> levels, int height) {
+    int tallest = 0;
+    for (const float level : levels) tallest = std::max(tallest, barHeight(level, height));
+    return height - tallest;
+}
+
 void bars(QImage& image, std::span<const float> levels, bool separated, QRgb colour, QRgb colour2,
           float point2) {
     const int w = image.width();
@@ -139,8 +154,7 @@ void bars(QImage& image, std::span<const float> levels, bool separated, QRgb col
     const int split = h - static_cast<int>(std::lround(std::clamp(point2, 0.0f, 1.0f) * h));
     const Pixels px = pixelsOf(image);
     const auto bar = [&](int x, float level) {
-        if (!std::isfinite(level)) return;
-        const int height = static_cast<int>(std::lround(std::clamp(level, 0.0f, 1.0f) * h));
+        const int height = barHeight(level, h);
         if (height <= 0) return;
         std::uint32_t* p = px.line(h - height) + x;
         for (int y = h - height; y < h; ++y, p += px.stride) *p = y < split ? colour2 : colour;

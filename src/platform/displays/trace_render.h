@@ -49,6 +49,10 @@ void envelopeColumn(QImage& image, int x, float lo, float hi, float joinWith, QR
 RowSpan trace(QImage& image, std::span<const float> mins, std::span<const float> maxs,
               QRgb colour);
 
+// The highest row the bars of these levels reach in an image `height` rows high: `height`
+// when none shows.
+int barsTop(std::span<const float> levels, int height);
+
 // Bars of levels 0..1 from the bottom. Separate bars, one per level with a one-pixel gap
 // when `separated`; else a continuous filled curve interpolated between levels. Parts
 // higher than `point2` of the height take colour2.
