@@ -1,12 +1,13 @@
 #include "stream_taps.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMetaMethod>
 
 Q_LOGGING_CATEGORY(lcAudio, "soundboard.audio")
 
 EngineConnector::EngineConnector(int frameSize, QObject* parent)
     : FrameConnector(parent), frameSize_(frameSize > 0 ? frameSize : 1) {
-    timer_.setInterval(kPollMs);
+    timer_.setInterval(kFallbackPollMs);
     connect(&timer_, &QTimer::timeout, this, &EngineConnector::poll);
 }
 
@@ -23,11 +24,25 @@ void EngineConnector::addSamples(std::uint64_t samples) {
 void EngineConnector::setWatching(bool on) {
     if (on) {
         lastSeen_ = totalFrames();
-        if (isSignalConnected(QMetaMethod::fromSignal(&FrameConnector::frame))) timer_.start();
+        if (isSignalConnected(QMetaMethod::fromSignal(&FrameConnector::frame))) startPolling();
     } else if (timer_.isActive()) {
-        poll();  // report frames that passed since the last tick
-        timer_.stop();
+        poll();  // report frames that passed since the last poll
+        stopPolling();
     }
+}
+
+void EngineConnector::startPolling() {
+    timer_.start();
+    if (beforeWait_) return;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        beforeWait_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                              &EngineConnector::poll);
+}
+
+void EngineConnector::stopPolling() {
+    timer_.stop();
+    disconnect(beforeWait_);
+    beforeWait_ = {};
 }
 
 void EngineConnector::poll() {

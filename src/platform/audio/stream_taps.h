@@ -31,16 +31,17 @@ private:
 };
 
 // Counts the frames (blocks of frameSize() samples) that pass, and tells the UI thread about
-// them. The producer only adds to atomics; a UI-side timer turns new frames into one frame()
+// them. The producer only adds to atomics; the UI thread turns new frames into one frame()
 // notification per poll, so the notification is coalesced and never outpaces the frames.
-// The timer runs only while a device runs that something listened to when it started: a
-// connector nobody listens to costs the UI thread no wake-ups.
+// It polls whenever its event loop is about to wait anyway (the displays wake it sixty times
+// a second), and on a slow timer of its own for when nothing else does: the frames cost the
+// UI thread no wake-ups of their own. Polling runs only while a device runs that something
+// listened to when it started.
 class EngineConnector : public FrameConnector {
     Q_OBJECT
 public:
-    // A frame of 512 samples lasts 23 ms at the start-up rate of 22050, so a poll this often
-    // still tells most frames on their own; each poll wakes the UI thread.
-    static constexpr int kPollMs = 20;
+    // The longest a frame waits to be told when nothing else wakes the UI thread.
+    static constexpr int kFallbackPollMs = 100;
 
     explicit EngineConnector(int frameSize, QObject* parent = nullptr);
     std::int32_t frameCount() const override { return count_.load(std::memory_order_relaxed); }
@@ -54,11 +55,13 @@ public:
 
     // UI thread: poll for frames while a device runs.
     void setWatching(bool on);
-    // Whether the poll timer runs.
+    // Whether polling runs.
     bool polling() const { return timer_.isActive(); }
 
 private:
     void poll();
+    void startPolling();
+    void stopPolling();
 
     int frameSize_;
     std::uint64_t pendingSamples_ = 0;  // producer only
@@ -66,6 +69,7 @@ private:
     std::atomic<std::uint64_t> total_{0};
     std::uint64_t lastSeen_ = 0;  // UI thread only
     QTimer timer_;
+    QMetaObject::Connection beforeWait_;
 };
 
 // The level is read by the sound server's thread; a change is also passed on at once to

@@ -1,4 +1,5 @@
 #include <sndfile.h>
+#include <QAbstractEventDispatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,8 +178,9 @@ void EngineWithoutServerTest::failuresAreSaidOncePerCause() {
     QVERIFY2(lines.size() <= 3, qPrintable(lines.join('\n')));
 }
 
-// The frame poll wakes the UI thread a hundred times a second; it runs only while a device
-// runs that something listens to, and the last frames are still reported when it stops.
+// Frames are told without waking the UI thread for them: polling rides on the event loop's
+// own waits and runs only while a device runs that something listens to; the last frames
+// are still told when it stops.
 void EngineWithoutServerTest::connectorPollsOnlyWhileWatchedAndHeard() {
     EngineConnector connector(512);
     connector.setWatching(true);
@@ -189,11 +191,21 @@ void EngineWithoutServerTest::connectorPollsOnlyWhileWatchedAndHeard() {
     QVERIFY(!connector.polling());  // not watching
     connector.setWatching(true);
     QVERIFY(connector.polling());
+    // Frames are told when the UI thread is about to wait for its next event.
     connector.addSamples(1024);
+    QAbstractEventDispatcher::instance()->aboutToBlock();
+    QCOMPARE(heard, 1);
+    QAbstractEventDispatcher::instance()->aboutToBlock();
+    QCOMPARE(heard, 1);  // nothing new
+    connector.addSamples(512);
     connector.setWatching(false);
     QVERIFY(!connector.polling());
-    QCOMPARE(heard, 1);
-    QCOMPARE(connector.frameCount(), 2);
+    QCOMPARE(heard, 2);
+    QCOMPARE(connector.frameCount(), 3);
+    // Stopped: the event loop's waits tell nothing more.
+    connector.addSamples(512);
+    QAbstractEventDispatcher::instance()->aboutToBlock();
+    QCOMPARE(heard, 2);
 }
 
 QTEST_GUILESS_MAIN(EngineWithoutServerTest)
