@@ -52,7 +52,6 @@ void SpectrogramColumn::configure(int fftLength, int rows) {
         eachBinOnce = eachBinOnce && f == previousEnd;
     }
     binFirstRow_.clear();
-    rowBounds_.clear();
     layout_ = Layout::ByRow;
     if (ordered && binsPerRow_ == 1) {
         // Bin b shows rows [binFirstRow_[b], binFirstRow_[b + 1]).
@@ -65,15 +64,12 @@ void SpectrogramColumn::configure(int fftLength, int rows) {
         }
         if (most <= 2) layout_ = Layout::BinsOfOneOrTwoRows;
     } else if (ordered && eachBinOnce && binsPerRow_ == 2) {
-        rowBounds_.assign(rowFirst_.begin(), rowFirst_.end());
-        rowBounds_.push_back(bins);
         layout_ = Layout::RowsOfOneOrTwoBins;
     }
 }
 
 void SpectrogramColumn::setMapping(const LevelMapping& mapping) {
     keepLastLevels();
-    mapping_ = mapping;
     const int scale = clampInt(mapping.amplitudeScale, kMinAmplitudeScale, kMaxAmplitudeScale);
     const int sens = clampInt(mapping.sensitivity, kMinSensitivity, kMaxSensitivity);
     const double gate = std::pow(10.0, sens / 10.0);
@@ -146,20 +142,20 @@ void SpectrogramColumn::writeRows(const Cell* byKey, Cell* bottom, std::ptrdiff_
         return;
     }
     Cell* out = bottom;
+    const int* first = rowFirst_.data();
+    const int* end = rowEnd_.data();
     if (layout_ == Layout::RowsOfOneOrTwoBins) {
-        // Row r holds bins [bound[r], bound[r + 1]): its first and last bin, without a loop
-        // (rows of one and two bins alternate, and a loop's branch would be missed).
-        const int* bound = rowBounds_.data();
-        int first = bound[0];
+        // Its first and last bin, without a loop (rows of one and two bins alternate, and a
+        // loop's branch would be missed); a row starts where the one before ended, so only
+        // the ends are read.
+        int start = first[0];
         for (int r = 0; r < rows; ++r, out += step) {
-            const int end = bound[r + 1];
-            *out = byKey[std::max(key[first], key[end - 1])];
-            first = end;
+            const int e = end[r];  // read once: the cell stored may alias it
+            *out = byKey[std::max(key[start], key[e - 1])];
+            start = e;
         }
         return;
     }
-    const int* first = rowFirst_.data();
-    const int* end = rowEnd_.data();
     if (binsPerRow_ == 1) {
         for (int r = 0; r < rows; ++r, out += step) *out = byKey[key[first[r]]];
         return;

@@ -73,7 +73,6 @@ private:
     RealFft* fft_ = nullptr;
     int rows_ = 0;
     bool windowed_ = true;
-    LevelMapping mapping_;
     // A level for every key there is (64 KiB, of which a column touches a few lines), so
     // that the per-row look-up needs no subtraction and clamping: that took as long as the
     // rest of a row.
@@ -99,11 +98,11 @@ private:
     enum class Layout {
         ByRow,               // any: each row from rowFirst_ and rowEnd_
         BinsOfOneOrTwoRows,  // every row one bin, the bins in order: binFirstRow_
-        RowsOfOneOrTwoBins,  // every bin in one row, in order: row r holds rowBounds_[r..r+1)
+        RowsOfOneOrTwoBins,  // every bin in one row, in order: each row starts where the
+                             // row before it ends
     };
     Layout layout_ = Layout::ByRow;
     std::vector<int> binFirstRow_;
-    std::vector<int> rowBounds_;
 };
 
 }  // namespace analysis
