@@ -65,8 +65,7 @@ void spectrogramColumn(benchmark::State& state) {
     column.setPalette(analysis::builtinPalette(1));
     // As the display writes a plain column: colours straight into the image.
     for (auto _ : state) {
-        const auto target = canvas.nextColumn();
-        column.compute(s.data(), {target.bottom, target.step});
+        column.compute(s.data(), canvas.nextColumn());
         canvas.columnWritten();
         benchmark::ClobberMemory();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,13 @@ namespace analysis {
 
 // 256 colours as 0xAARRGGBB (alpha always 0xff), index 0 for the quietest level.
 using Palette = std::array<std::uint32_t, 256>;
+
+// Where a spectrogram column's colours go: row 0 (the lowest frequency) at `bottom`, each row
+// above it `step` pixels further on (negative when the rows run up an image).
+struct ColumnPixels {
+    std::uint32_t* bottom = nullptr;
+    std::ptrdiff_t step = 0;
+};
 
 // The built-in palettes in switch order.
 constexpr std::array<std::string_view, 8> kPaletteNames = {

@@ -21,13 +21,6 @@ struct LevelMapping {
     bool logAmplitude = false;
 };
 
-// Where a column's colours go: row 0 (the lowest frequency) at `bottom`, each row above it
-// `step` pixels further on (negative when the rows run up an image).
-struct ColumnPixels {
-    std::uint32_t* bottom = nullptr;
-    std::ptrdiff_t step = 0;
-};
-
 // One spectrogram column: window, transform, power per pixel row (the loudest bin in the
 // row, so a narrow peak never falls between rows), and the level of each row or its colour.
 //

@@ -61,14 +61,14 @@ void SpectrogramCanvas::clear() {
     dirty_ = plotRect_;
 }
 
-SpectrogramCanvas::Column SpectrogramCanvas::nextColumn() {
+analysis::ColumnPixels SpectrogramCanvas::nextColumn() {
     return {bottomLine_ + cursor_, lineStep_};
 }
 
 void SpectrogramCanvas::writeColumn(const std::uint8_t* levels, const analysis::Palette& palette,
                                     bool embossed) {
     const int h = plotRect_.height();
-    const Column column = nextColumn();
+    const analysis::ColumnPixels column = nextColumn();
     std::uint32_t* px = column.bottom;
     const std::uint32_t* colours = palette.data();
     if (!embossed) {
@@ -117,11 +117,9 @@ SpectrogramCanvas::Change SpectrogramCanvas::takeChange() {
     Change c{dirty_.intersected(plotRect_), shifted_};
     dirty_ = QRect();
     shifted_ = 0;
-    if (c.shifted >= plotRect_.width()) {
-        c.repaint = plotRect_;
-        c.shifted = 0;
-    } else if (c.shifted > 0 && !c.repaint.isEmpty()) {
-        // A scroll and a repaint of what scrolled would draw the same pixels twice.
+    // A shift as wide as the plot moves nothing worth keeping, and a scroll plus a repaint
+    // of what scrolled would draw the same pixels twice: both repaint the plot instead.
+    if (c.shifted >= plotRect_.width() || (c.shifted > 0 && !c.repaint.isEmpty())) {
         c.repaint = plotRect_;
         c.shifted = 0;
     }

@@ -37,11 +37,7 @@ public:
     // A column written in place by its producer: the pixels at the cursor. columnWritten()
     // then moves the cursor on. Such a column leaves no levels behind for the next embossed
     // column to shade against; recallPreviousLevels() asks for them when one is due.
-    struct Column {
-        std::uint32_t* bottom;  // the bottom row's pixel
-        std::ptrdiff_t step;    // pixels from one row to the one above it
-    };
-    Column nextColumn();
+    analysis::ColumnPixels nextColumn();
     void columnWritten();
     // Before an embossed column: when the last column was written in place, `recall` fills
     // in its levels, given where they go and how many (one per plot row, the lowest

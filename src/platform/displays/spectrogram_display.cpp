@@ -126,8 +126,7 @@ struct SpectrogramDisplay::Impl {
                     column.compute(block, levels.data());
                     canvas.writeColumn(levels.data(), palette(), true);
                 } else {
-                    const auto target = canvas.nextColumn();
-                    column.compute(block, {target.bottom, target.step});
+                    column.compute(block, canvas.nextColumn());
                     canvas.columnWritten();
                 }
                 sinceColumn = 0;
