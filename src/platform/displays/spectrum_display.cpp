@@ -59,14 +59,14 @@ struct SpectrumDisplay::Impl {
         // One faint line per division of the vertical scale.
         const QRgb grid = display_frame::gridLine().rgb();
         constexpr int divisions = analysis::SpectrumBars::kDivisions;
-        for (int y = first; y < h; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            std::fill(line, line + w, bg);
-        }
+        // Lines found once: scanLine() checks for sharing at every call.
+        auto* pixels = reinterpret_cast<QRgb*>(image.bits());
+        const qsizetype stride = image.bytesPerLine() / 4;
+        for (int y = first; y < h; ++y) std::fill_n(pixels + y * stride, w, bg);
         for (int i = 1; i < divisions; ++i) {
             const int y = i * (h - 1) / divisions;
             if (y < first) continue;
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            QRgb* line = pixels + y * stride;
             for (int x = 0; x < w; x += 2) line[x] = grid;
         }
         const QRgb bar = active ? qRgb(255, 255, 255) : display_frame::inactive().rgb();

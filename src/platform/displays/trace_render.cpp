@@ -65,6 +65,12 @@ void halfway(std::uint32_t* __restrict px, int n, std::uint32_t to) {
     for (int x = blocked; x < n; ++x) px[x] = mean(px[x]);
 }
 
+// Rows a bar of level 0..1 fills in an image `height` rows high.
+int barHeight(float level, int height) {
+    if (!std::isfinite(level)) return 0;
+    return static_cast<int>(std::lround(std::clamp(level, 0.0f, 1.0f) * height));
+}
+
 }  // namespace
 
 RowSpan RowSpan::united(RowSpan other) const {
@@ -117,27 +123,15 @@ RowSpan trace(QImage& image, std::span<const float> mins, std::span<const float>
         std::min({image.width(), static_cast<int>(mins.size()), static_cast<int>(maxs.size())});
     if (w <= 0 || image.height() <= 0) return {};
     const Pixels px = pixelsOf(image);
-    int top = px.height;
-    int bottom = -1;
+    RowSpan drawn;
     for (int x = 0; x < w; ++x) {
         const auto i = static_cast<std::size_t>(x);
         const auto j = static_cast<std::size_t>(x > 0 ? x - 1 : 0);
         const float previous = (mins[j] + maxs[j]) / 2.0f;
-        const RowSpan drawn = column(px, x, mins[i], maxs[i], previous, colour);
-        top = std::min(top, drawn.top);
-        bottom = std::max(bottom, drawn.bottom);
+        drawn = drawn.united(column(px, x, mins[i], maxs[i], previous, colour));
     }
-    return {top, bottom};
+    return drawn;
 }
-
-namespace {
-
-int barHeight(float level, int height) {
-    if (!std::isfinite(level)) return 0;
-    return static_cast<int>(std::lround(std::clamp(level, 0.0f, 1.0f) * height));
-}
-
-}  // namespace
 
 int barsTop(std::span<const float> levels, int height) {
     int tallest = 0;
