@@ -8,6 +8,8 @@ exe=$1
 title="wavFile.Wave.FileName"
 # shellcheck source=station_home.sh
 source "$(dirname "$0")/station_home.sh"
+# shellcheck source=window_manager.sh
+source "$(dirname "$0")/window_manager.sh"
 
 inner() {
   tmp=$(mktemp -d)
@@ -15,12 +17,7 @@ inner() {
   station_home "$tmp" Tone
   sox -q -n -r 44100 -c 1 -b 16 "$tmp/library/Switch_1/tone.wav" synth 1.5 sine 440 vol 0.5
 
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  start_window_manager
 
   "$exe" 2>"$tmp/console" &
   local app=$!

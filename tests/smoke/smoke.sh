@@ -7,16 +7,12 @@ set -euo pipefail
 exe=$1
 shot=$2
 title="wavFile.Wave.FileName"
+# shellcheck source=window_manager.sh
+source "$(dirname "$0")/window_manager.sh"
 
 inner() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  trap 'kill "$wm" 2>/dev/null || true' EXIT
-  # A window mapped before the window manager runs is never framed.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  trap 'kill "${wm:-}" 2>/dev/null || true' EXIT
+  start_window_manager
 
   "$exe" &
   local app=$!
