@@ -1,5 +1,6 @@
 #include "platform/analysis/real_fft.h"
 
+#include <immintrin.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -66,16 +67,51 @@ void scaledNorms(float* __restrict out, const float* __restrict c, int count, fl
 }
 
 // powerKey() of |c|^2 * scale, the same power scaledNorms() gives, rounded the same way.
-SOUNDBOARD_VECTOR_CLONES
-void scaledNormKeys(std::uint16_t* __restrict out, const float* __restrict c, int count,
-                    float scale) {
+__attribute__((target("default"))) void scaledNormKeys(std::uint16_t* __restrict out,
+                                                       const float* __restrict c, int count,
+                                                       float scale) {
+    for (int k = 0; k < count; ++k)
+        out[k] = powerKey((c[2 * k] * c[2 * k] + c[2 * k + 1] * c[2 * k + 1]) * scale);
+}
+
+// |c|^2 of four complex values, in the low half of each 64-bit pair: each square added to
+// its neighbour in place, with no shuffle.
+__attribute__((target("avx2"))) inline __m256i fourNorms(const float* c) {
+    const __m256 v = _mm256_loadu_ps(c);
+    const __m256 squares = _mm256_mul_ps(v, v);
+    const __m256i im = _mm256_srli_epi64(_mm256_castps_si256(squares), 32);
+    return _mm256_castps_si256(_mm256_add_ps(squares, _mm256_castsi256_ps(im)));
+}
+
+// powerKey() of eight complex values' |c|^2 * scale, each in a 32-bit lane, in the order
+// 0 4 1 5 | 2 6 3 7.
+__attribute__((target("avx2"))) inline __m256i eightKeys(const float* c, __m256 scale) {
+    const __m256i low = fourNorms(c);
+    const __m256i high = _mm256_slli_epi64(fourNorms(c + 8), 32);
+    const __m256 norms = _mm256_castsi256_ps(_mm256_blend_epi32(low, high, 0xaa));
+    return _mm256_srli_epi32(_mm256_castps_si256(_mm256_mul_ps(norms, scale)), 16);
+}
+
+// The same keys sixteen at a time. The compiler's version of the loop above separates real
+// and imaginary parts with eight lane-crossing shuffles a block, all on the one port that
+// does them; this one needs three.
+__attribute__((target("avx2"))) void scaledNormKeys(std::uint16_t* __restrict out,
+                                                    const float* __restrict c, int count,
+                                                    float scale) {
+    const __m256 factor = _mm256_set1_ps(scale);
+    // Packing gives 0 4 1 5 8 12 9 13 | 2 6 3 7 10 14 11 15: the pairs put in order within
+    // each half, then the halves' pairs interleaved.
+    const __m256i pairs = _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0,
+                                           1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
+    const __m256i halves = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const int blocked = count - count % 16;
-    for (int k = 0; k < blocked; k += 16)
-        for (int j = 0; j < 16; ++j) {
-            const float re = c[2 * (k + j)];
-            const float im = c[2 * (k + j) + 1];
-            out[k + j] = powerKey((re * re + im * im) * scale);
-        }
+    for (int k = 0; k < blocked; k += 16) {
+        const __m256i packed =
+            _mm256_packus_epi32(eightKeys(c + 2 * k, factor), eightKeys(c + 2 * k + 16, factor));
+        const __m256i ordered =
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(packed, pairs), halves);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), ordered);
+    }
     for (int k = blocked; k < count; ++k)
         out[k] = powerKey((c[2 * k] * c[2 * k] + c[2 * k + 1] * c[2 * k + 1]) * scale);
 }
