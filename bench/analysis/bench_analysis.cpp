@@ -14,6 +14,7 @@
 #include "platform/analysis/palette.h"
 #include "platform/analysis/real_fft.h"
 #include "platform/analysis/spectrogram_column.h"
+#include "platform/displays/column_writer.h"
 #include "platform/displays/spectrogram_canvas.h"
 
 namespace {
@@ -25,6 +26,10 @@ std::map<int, double>& bareTimes() {
     return t;
 }
 std::map<int, double>& columnTimes() {
+    static std::map<int, double> t;
+    return t;
+}
+std::map<int, double>& aloneTimes() {
     static std::map<int, double> t;
     return t;
 }
@@ -49,24 +54,50 @@ void bareTransform(benchmark::State& state) {
     }
 }
 
+// A plain column at the display's size, with the display's mapping and palette.
+struct PlainColumns {
+    explicit PlainColumns(int n) : samples(noise(n)) {
+        SpectrogramCanvas::Axes axes;
+        axes.drawScale = true;
+        axes.scroll = true;
+        axes.columnSeconds = n / 2.0 / 22050.0;
+        canvas.setAxes(axes);
+        canvas.setWidgetSize(kWidgetSize);
+        column.configure(n, canvas.plotRect().height());
+        column.setMapping({30, -90, true});
+        column.setPalette(analysis::builtinPalette(1));
+    }
+    SpectrogramCanvas canvas;
+    analysis::SpectrogramColumn column;
+    std::vector<float> samples;
+};
+
+// As the display writes plain columns: colours straight into the image, in batches of what
+// a sixtieth of a second at 44.1 kHz brings, neighbours within a batch written together.
 void spectrogramColumn(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    SpectrogramCanvas canvas;
-    SpectrogramCanvas::Axes axes;
-    axes.drawScale = true;
-    axes.scroll = true;
-    axes.columnSeconds = n / 2.0 / 22050.0;
-    canvas.setAxes(axes);
-    canvas.setWidgetSize(kWidgetSize);
-    analysis::SpectrogramColumn column;
-    column.configure(n, canvas.plotRect().height());
-    column.setMapping({30, -90, true});
-    const auto s = noise(n);
-    column.setPalette(analysis::builtinPalette(1));
-    // As the display writes a plain column: colours straight into the image.
+    PlainColumns plain(n);
+    ColumnWriter writer(plain.column, plain.canvas);
+    constexpr int kSamplesPerBatch = 44100 / 60;
+    int batched = 0;
     for (auto _ : state) {
-        column.compute(s.data(), canvas.nextColumn());
-        canvas.columnWritten();
+        writer.add(plain.samples.data());
+        batched += n / 2;
+        if (batched >= kSamplesPerBatch) {
+            writer.finish();
+            batched -= kSamplesPerBatch;
+        }
+        benchmark::ClobberMemory();
+    }
+    writer.finish();
+}
+
+// Every column written by itself, as a batch of one column is.
+void spectrogramColumnAlone(benchmark::State& state) {
+    PlainColumns plain(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        plain.column.compute(plain.samples.data(), plain.canvas.nextColumn());
+        plain.canvas.columnWritten();
         benchmark::ClobberMemory();
     }
 }
@@ -108,11 +139,26 @@ double fastest(const std::vector<double>& v) {
     return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
 BENCHMARK(bareTransform)
-    ->Arg(256)->Arg(512)->Arg(2048)
-    ->Repetitions(7)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(2048)
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->ComputeStatistics("min", fastest);
 BENCHMARK(spectrogramColumn)
-    ->Arg(256)->Arg(512)->Arg(2048)
-    ->Repetitions(7)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(2048)
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(spectrogramColumnAlone)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(2048)
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->ComputeStatistics("min", fastest);
 
 // Collects the per-iteration times to print the ratio after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -123,14 +169,14 @@ public:
             // Single runs, or the "min" aggregate when the benchmark repeats.
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "min") continue;
             if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
-            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-            const auto slash = name.find('/');
-            if (slash == std::string::npos || r.run_name.args.empty()) continue;
-            const int n = std::stoi(name.substr(slash + 1));
+            const std::string& name = r.run_name.function_name;
+            if (r.run_name.args.empty()) continue;
+            const int n = std::stoi(r.run_name.args);
             // CPU time: the machine is shared, so wall time counts other people's work.
             const double t = r.GetAdjustedCPUTime();
-            if (name.rfind("bareTransform", 0) == 0) bareTimes()[n] = t;
-            if (name.rfind("spectrogramColumn", 0) == 0) columnTimes()[n] = t;
+            if (name == "bareTransform") bareTimes()[n] = t;
+            if (name == "spectrogramColumn") columnTimes()[n] = t;
+            if (name == "spectrogramColumnAlone") aloneTimes()[n] = t;
         }
     }
 };
@@ -148,8 +194,12 @@ int main(int argc, char** argv) {
     for (const auto& [n, bare] : bareTimes()) {
         const auto it = columnTimes().find(n);
         if (it == columnTimes().end() || bare <= 0.0) continue;
-        std::printf("  %5d: column %8.1f ns, transform %8.1f ns, ratio %.2fx\n", n, it->second,
-                    bare, it->second / bare);
+        std::printf("  %5d: column %8.1f ns, transform %8.1f ns, ratio %.2fx", n, it->second, bare,
+                    it->second / bare);
+        const auto alone = aloneTimes().find(n);
+        if (alone != aloneTimes().end())
+            std::printf(" (a column alone %.1f ns, %.2fx)", alone->second, alone->second / bare);
+        std::printf("\n");
     }
     benchmark::Shutdown();
     return 0;

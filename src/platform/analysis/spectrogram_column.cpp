@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/analysis/limits.h"
 
@@ -20,6 +21,7 @@ void SpectrogramColumn::configure(int fftLength, int rows) {
     const int bins = fft_->bins();
     const int half = bins - 1;
     keys_.assign(static_cast<std::size_t>(bins), 0);
+    leftKeys_.assign(static_cast<std::size_t>(bins), 0);
     rowFirst_.assign(static_cast<std::size_t>(rows_), 0);
     rowEnd_.assign(static_cast<std::size_t>(rows_), 1);
     for (int r = 0; r < rows_; ++r) {
@@ -116,32 +118,82 @@ void SpectrogramColumn::buildColours() {
         colourByKey_[key] = palette_[levelByKey_[key]];
 }
 
+namespace {
+
+// A row's cell from one column's keys: byKey of the loudest key among the row's bins.
 template <typename Cell>
-void SpectrogramColumn::writeRows(const Cell* byKey, Cell* bottom, std::ptrdiff_t step) const {
-    // Locals, not members: a byte store may alias anything, so the compiler would reload
-    // every member after each level written.
-    const std::uint16_t* key = keys_.data();
+struct OneColumn {
+    using Out = Cell;
+    const Cell* byKey;
+    const std::uint16_t* key;
+    Cell of(int b) const { return byKey[key[b]]; }
+    Cell ofTwo(int a, int b) const { return byKey[std::max(key[a], key[b])]; }
+    Cell ofRange(int first, int end) const {
+        std::uint16_t loudest = key[first];
+        for (int b = first + 1; b < end; ++b) loudest = std::max(loudest, key[b]);
+        return byKey[loudest];
+    }
+    static void put(Cell* at, Cell cell) { *at = cell; }
+};
+
+// Two neighbouring columns' colours in one eight-byte cell, the left one at the lower
+// address (which need not be aligned to eight: a misaligned store costs extra only where it
+// crosses a cache line).
+struct TwoColumns {
+    using Out = std::uint32_t;
+    const std::uint32_t* byKey;
+    const std::uint16_t* left;
+    const std::uint16_t* right;
+    static std::uint64_t pair(std::uint32_t l, std::uint32_t r) {
+        return l | (static_cast<std::uint64_t>(r) << 32);
+    }
+    std::uint64_t of(int b) const { return pair(byKey[left[b]], byKey[right[b]]); }
+    std::uint64_t ofTwo(int a, int b) const {
+        return pair(byKey[std::max(left[a], left[b])], byKey[std::max(right[a], right[b])]);
+    }
+    std::uint64_t ofRange(int first, int end) const {
+        std::uint16_t l = left[first];
+        std::uint16_t r = right[first];
+        for (int b = first + 1; b < end; ++b) {
+            l = std::max(l, left[b]);
+            r = std::max(r, right[b]);
+        }
+        return pair(byKey[l], byKey[r]);
+    }
+    static void put(std::uint32_t* at, std::uint64_t cells) {
+        std::memcpy(at, &cells, sizeof cells);
+    }
+};
+
+}  // namespace
+
+template <typename Source>
+void SpectrogramColumn::writeRows(const Source& source, typename Source::Out* bottom,
+                                  std::ptrdiff_t step) const {
+    using Out = typename Source::Out;
+    // Locals, not members (the sources hold their own): a byte store may alias anything, so
+    // the compiler would reload every member after each level written.
     const int rows = rows_;
     // Rows cost their loads and stores: each layout below reads no more per row than it must.
     if (layout_ == Layout::BinsOfOneOrTwoRows) {
         // Bin by bin, each looked up once for its one or two rows.
         const int* start = binFirstRow_.data();
         const int last = static_cast<int>(binFirstRow_.size()) - 2;
-        Cell* above = bottom + step;
+        Out* above = bottom + step;
         for (int b = 0; b < last; ++b) {
-            const Cell cell = byKey[key[b]];
+            const auto cell = source.of(b);
             const std::ptrdiff_t at = start[b] * step;
             // Two rows are written whether the bin has one or two: a branch on it would be
             // missed as often as not, and the next bin writes over the spare row.
-            bottom[at] = cell;
-            above[at] = cell;
+            Source::put(bottom + at, cell);
+            Source::put(above + at, cell);
         }
         // The last bin writes exactly its rows: there is no row beyond to spare.
-        const Cell cell = byKey[key[last]];
-        for (int r = start[last]; r < start[last + 1]; ++r) bottom[r * step] = cell;
+        const auto cell = source.of(last);
+        for (int r = start[last]; r < start[last + 1]; ++r) Source::put(bottom + r * step, cell);
         return;
     }
-    Cell* out = bottom;
+    Out* out = bottom;
     const int* first = rowFirst_.data();
     const int* end = rowEnd_.data();
     if (layout_ == Layout::RowsOfOneOrTwoBins) {
@@ -151,51 +203,64 @@ void SpectrogramColumn::writeRows(const Cell* byKey, Cell* bottom, std::ptrdiff_
         int start = first[0];
         for (int r = 0; r < rows; ++r, out += step) {
             const int e = end[r];  // read once: the cell stored may alias it
-            *out = byKey[std::max(key[start], key[e - 1])];
+            Source::put(out, source.ofTwo(start, e - 1));
             start = e;
         }
         return;
     }
     if (binsPerRow_ == 1) {
-        for (int r = 0; r < rows; ++r, out += step) *out = byKey[key[first[r]]];
+        for (int r = 0; r < rows; ++r, out += step) Source::put(out, source.of(first[r]));
         return;
     }
     if (binsPerRow_ == 2) {
         for (int r = 0; r < rows; ++r, out += step)
-            *out = byKey[std::max(key[first[r]], key[end[r] - 1])];
+            Source::put(out, source.ofTwo(first[r], end[r] - 1));
         return;
     }
     for (int r = 0; r < rows; ++r, out += step) {
         const int e = end[r];
-        std::uint16_t loudest = key[first[r]];
-        for (int b = first[r] + 1; b < e; ++b) loudest = std::max(loudest, key[b]);
-        *out = byKey[loudest];
+        Source::put(out, source.ofRange(first[r], e));
     }
 }
 
 void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
-    fft_->powerKeys(samples, keys_.data(), windowed_);
-    last_ = Last::Keys;
-    writeRows(levelByKey_.data(), levels, 1);
+    computeKeys(samples);
+    writeRows(OneColumn<std::uint8_t>{levelByKey_.data(), keys_.data()}, levels, 1);
 }
 
 void SpectrogramColumn::compute(const float* samples, const ColumnPixels& pixels) {
+    computeKeys(samples);
+    writeLast(pixels);
+}
+
+void SpectrogramColumn::computeKeys(const float* samples) {
     fft_->powerKeys(samples, keys_.data(), windowed_);
     last_ = Last::Keys;
-    writeRows(colourByKey_.data(), pixels.bottom, pixels.step);
+}
+
+void SpectrogramColumn::writeLast(const ColumnPixels& pixels) const {
+    writeRows(OneColumn<std::uint32_t>{colourByKey_.data(), keys_.data()}, pixels.bottom,
+              pixels.step);
+}
+
+void SpectrogramColumn::computeRightOf(const float* samples, const ColumnPixels& left) {
+    keys_.swap(leftKeys_);
+    computeKeys(samples);
+    writeRows(TwoColumns{colourByKey_.data(), leftKeys_.data(), keys_.data()}, left.bottom,
+              left.step);
 }
 
 void SpectrogramColumn::keepLastLevels() {
     if (last_ != Last::Keys) return;
     lastLevels_.resize(static_cast<std::size_t>(rows_));
-    writeRows(levelByKey_.data(), lastLevels_.data(), 1);
+    writeRows(OneColumn<std::uint8_t>{levelByKey_.data(), keys_.data()}, lastLevels_.data(), 1);
     last_ = Last::Levels;
 }
 
 void SpectrogramColumn::lastLevels(std::uint8_t* levels, int rows) const {
     const auto count = static_cast<std::size_t>(std::max(rows, 0));
     if (last_ == Last::Keys && rows == rows_) {
-        writeRows(levelByKey_.data(), levels, 1);
+        writeRows(OneColumn<std::uint8_t>{levelByKey_.data(), keys_.data()}, levels, 1);
     } else if (last_ == Last::Levels && lastLevels_.size() == count) {
         std::copy(lastLevels_.begin(), lastLevels_.end(), levels);
     } else {

@@ -45,6 +45,18 @@ public:
     void compute(const float* samples, std::uint8_t* levels);
     // The colour of each row's level, written to `pixels`; no levels are stored.
     void compute(const float* samples, const ColumnPixels& pixels);
+    // A column in two steps, for when its right-hand neighbour is next. computeKeys()
+    // transforms the samples and keeps the result, as the last column computed. Then either
+    // writeLast() writes it alone, in the colours in force at the time, or computeRightOf()
+    // computes the neighbour and writes the two together: the kept column at `left`, the
+    // new one in the pixels just right of it.
+    //
+    // Each row of a column is a store to a cache line of its own, and stores to different
+    // lines retire one at a time: that is most of what writing a column costs. Two
+    // neighbours take one eight-byte store a row, the cost of one.
+    void computeKeys(const float* samples);
+    void writeLast(const ColumnPixels& pixels) const;
+    void computeRightOf(const float* samples, const ColumnPixels& left);
     // The levels of the last column computed, as compute() would have given them, one per
     // row. They stay what they were when a later setMapping() or configure() changes how
     // keys become levels; with no column yet, or `rows` other than that column's, all zero.
@@ -54,9 +66,9 @@ public:
     std::uint8_t levelOf(float power) const { return levelByKey_[powerKey(power)]; }
 
 private:
-    // byKey[key] of each row's loudest key into `bottom`, a row every `step` cells.
-    template <typename Cell>
-    void writeRows(const Cell* byKey, Cell* bottom, std::ptrdiff_t step) const;
+    // Each row's cell from `source` into `bottom`, a row every `step` cells.
+    template <typename Source>
+    void writeRows(const Source& source, typename Source::Out* bottom, std::ptrdiff_t step) const;
     // Turns the last column's keys into levels under the mapping and layout about to be
     // replaced, so that lastLevels() still gives what that column showed.
     void keepLastLevels();
@@ -79,6 +91,8 @@ private:
     // loop's missed branch predictions cost more than the rest of the row.
     int binsPerRow_ = 1;
     std::vector<std::uint16_t> keys_;
+    // The column before the last, while computeRightOf() writes the two.
+    std::vector<std::uint16_t> leftKeys_;
     // What lastLevels() reads: nothing, keys_ under the present mapping and layout, or
     // lastLevels_ kept from before they changed.
     enum class Last { None, Keys, Levels };

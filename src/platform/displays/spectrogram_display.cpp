@@ -11,6 +11,7 @@
 #include "platform/analysis/limits.h"
 #include "platform/analysis/palette.h"
 #include "platform/analysis/spectrogram_column.h"
+#include "platform/displays/column_writer.h"
 #include "platform/displays/spectrogram_canvas.h"
 
 namespace {
@@ -37,6 +38,7 @@ struct SpectrogramDisplay::Impl {
 
     analysis::SpectrogramColumn column;
     SpectrogramCanvas canvas;
+    ColumnWriter writer{column, canvas};
     // Samples waiting for the next column: the last fftLength of them are transformed.
     std::vector<float> history = std::vector<float>(2 * analysis::kMaxFftLength, 0.0f);
     int filled = 0;
@@ -126,13 +128,13 @@ struct SpectrogramDisplay::Impl {
                     column.compute(block, levels.data());
                     canvas.writeColumn(levels.data(), palette(), true);
                 } else {
-                    column.compute(block, canvas.nextColumn());
-                    canvas.columnWritten();
+                    writer.add(block);
                 }
                 sinceColumn = 0;
                 wrote = true;
             }
         }
+        writer.finish();
         return wrote;
     }
 };

@@ -159,6 +159,75 @@ private slots:
         }
     }
 
+    // Two neighbours written together show what each shows written alone: the left one
+    // first, whether the pair's address is aligned to eight bytes or not, and nothing
+    // outside the two columns touched. Afterwards the last levels are the right one's.
+    void neighboursWrittenTogetherMatchTheirLevels_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("width");
+        for (int width : {4, 5}) {
+            const auto row = [width](const char* name) {
+                return &QTest::newRow(
+                    qPrintable(QStringLiteral("%1, lines of %2").arg(name).arg(width)));
+            };
+            *row("two to five bins a row") << 2048 << 222 << width;
+            *row("one or two bins a row") << 512 << 222 << width;
+            *row("one or two rows a bin") << 256 << 222 << width;
+            *row("many rows a bin") << 16 << 100 << width;
+            *row("a single row") << 64 << 1 << width;
+        }
+    }
+    void neighboursWrittenTogetherMatchTheirLevels() {
+        QFETCH(int, length);
+        QFETCH(int, rows);
+        QFETCH(int, width);
+        analysis::SpectrogramColumn c;
+        c.configure(length, rows);
+        c.setMapping({30, -90, true});
+        const auto& palette = analysis::builtinPalette(4);
+        c.setPalette(palette);
+        // Two different spectra: a low tone, and a high one over a quieter low one.
+        const auto left = sine(length, 0.02, 0.5);
+        auto right = sine(length, 0.37, 0.4);
+        const auto low = sine(length, 0.05, 0.01);
+        for (std::size_t i = 0; i < right.size(); ++i) right[i] += low[i];
+        std::vector<std::uint8_t> leftLevels(static_cast<std::size_t>(rows));
+        std::vector<std::uint8_t> rightLevels(static_cast<std::size_t>(rows));
+        c.compute(left.data(), leftLevels.data());
+        c.compute(right.data(), rightLevels.data());
+        QVERIFY(rows == 1 || leftLevels != rightLevels);
+
+        // The pair in columns 1 and 2 of lines `width` pixels long; with odd lines, every
+        // other line's pair starts off an eight-byte boundary.
+        constexpr std::uint32_t kGuard = 0x12345678u;
+        std::vector<std::uint32_t> image(static_cast<std::size_t>(rows * width) + 1, kGuard);
+        std::uint32_t* const origin = image.data() + 1;  // the image's first pixel off eight too
+        const analysis::ColumnPixels column1{origin + (rows - 1) * width + 1, -width};
+        c.computeKeys(left.data());
+        c.computeRightOf(right.data(), column1);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint32_t* line = origin + (rows - 1 - r) * width;
+            QCOMPARE(line[1], palette[leftLevels[static_cast<std::size_t>(r)]]);
+            QCOMPARE(line[2], palette[rightLevels[static_cast<std::size_t>(r)]]);
+            for (int x = 0; x < width; ++x)
+                if (x != 1 && x != 2) QCOMPARE(line[x], kGuard);
+        }
+        QCOMPARE(image.front(), kGuard);
+        std::vector<std::uint8_t> last(static_cast<std::size_t>(rows));
+        c.lastLevels(last.data(), rows);
+        QCOMPARE(last, rightLevels);
+
+        // A column kept for a neighbour that never came is written alone, as compute()
+        // writes it.
+        std::vector<std::uint32_t> alone(static_cast<std::size_t>(rows), kGuard);
+        c.computeKeys(left.data());
+        c.writeLast({alone.data(), 1});
+        for (int r = 0; r < rows; ++r)
+            QCOMPARE(alone[static_cast<std::size_t>(r)],
+                     palette[leftLevels[static_cast<std::size_t>(r)]]);
+    }
+
     // Past the finite powers the level is the loudest the mapping gives, whatever the sign
     // of a NaN.
     void levelsPastTheFiniteRangeAreTheLoudest_data() {

@@ -6,6 +6,7 @@
 
 #include "platform/analysis/palette.h"
 #include "platform/analysis/spectrogram_column.h"
+#include "platform/displays/column_writer.h"
 #include "platform/displays/spectrogram_canvas.h"
 #include "platform/displays/spectrogram_display.h"
 
@@ -324,6 +325,51 @@ private slots:
         }
         QVERIFY(d.sweepPosition() > 20);
         QCOMPARE(d.plotImage(), pictureThroughLevels(d.size(), stretches));
+    }
+
+    // Columns through the writer, neighbours written together, make the picture that
+    // columns written one at a time make: wherever a batch ends, across the wrap at the
+    // right edge, on plots of odd and of even width.
+    void writerDrawsAsColumnsOneAtATime_data() {
+        QTest::addColumn<int>("widgetWidth");
+        QTest::addColumn<int>("plotParity");
+        QTest::addColumn<int>("batch");
+        for (int width : {60, 61})
+            for (int batch : {1, 2, 3, 8})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("widget %1, batches of %2").arg(width).arg(batch)))
+                    << width << width % 2 << batch;
+    }
+    void writerDrawsAsColumnsOneAtATime() {
+        QFETCH(int, widgetWidth);
+        QFETCH(int, plotParity);
+        QFETCH(int, batch);
+        constexpr int kLength = 256;
+        SpectrogramCanvas paired;
+        SpectrogramCanvas single;
+        analysis::SpectrogramColumn pairedColumn;
+        analysis::SpectrogramColumn singleColumn;
+        for (auto* c : {&paired, &single}) c->setWidgetSize(QSize(widgetWidth, 50));
+        const int width = paired.plotRect().width();
+        QCOMPARE(width % 2, plotParity);
+        for (auto* c : {&pairedColumn, &singleColumn}) {
+            c->configure(kLength, paired.plotRect().height());
+            c->setMapping({30, -90, true});
+            c->setPalette(analysis::builtinPalette(1));
+        }
+        ColumnWriter writer(pairedColumn, paired);
+        // Two and a half times round, so that every column is written over at least once.
+        const int columns = width * 5 / 2;
+        for (int i = 0; i < columns; ++i) {
+            const auto s = sweep(kLength, static_cast<std::size_t>(i) * kLength / 2);
+            writer.add(s.data());
+            if ((i + 1) % batch == 0) writer.finish();
+            singleColumn.compute(s.data(), single.nextColumn());
+            single.columnWritten();
+        }
+        writer.finish();
+        QCOMPARE(paired.cursor(), single.cursor());
+        QCOMPARE(paired.visiblePlot(), single.visiblePlot());
     }
 
     void axisIsLabelledFromTheFedRate() {
