@@ -141,24 +141,15 @@ struct OneColumn {
 // crosses a cache line).
 struct TwoColumns {
     using Out = std::uint32_t;
-    const std::uint32_t* byKey;
-    const std::uint16_t* left;
-    const std::uint16_t* right;
+    OneColumn<std::uint32_t> left;
+    OneColumn<std::uint32_t> right;
     static std::uint64_t pair(std::uint32_t l, std::uint32_t r) {
         return l | (static_cast<std::uint64_t>(r) << 32);
     }
-    std::uint64_t of(int b) const { return pair(byKey[left[b]], byKey[right[b]]); }
-    std::uint64_t ofTwo(int a, int b) const {
-        return pair(byKey[std::max(left[a], left[b])], byKey[std::max(right[a], right[b])]);
-    }
+    std::uint64_t of(int b) const { return pair(left.of(b), right.of(b)); }
+    std::uint64_t ofTwo(int a, int b) const { return pair(left.ofTwo(a, b), right.ofTwo(a, b)); }
     std::uint64_t ofRange(int first, int end) const {
-        std::uint16_t l = left[first];
-        std::uint16_t r = right[first];
-        for (int b = first + 1; b < end; ++b) {
-            l = std::max(l, left[b]);
-            r = std::max(r, right[b]);
-        }
-        return pair(byKey[l], byKey[r]);
+        return pair(left.ofRange(first, end), right.ofRange(first, end));
     }
     static void put(std::uint32_t* at, std::uint64_t cells) {
         std::memcpy(at, &cells, sizeof cells);
@@ -217,10 +208,7 @@ void SpectrogramColumn::writeRows(const Source& source, typename Source::Out* bo
             Source::put(out, source.ofTwo(first[r], end[r] - 1));
         return;
     }
-    for (int r = 0; r < rows; ++r, out += step) {
-        const int e = end[r];
-        Source::put(out, source.ofRange(first[r], e));
-    }
+    for (int r = 0; r < rows; ++r, out += step) Source::put(out, source.ofRange(first[r], end[r]));
 }
 
 void SpectrogramColumn::compute(const float* samples, std::uint8_t* levels) {
@@ -246,7 +234,8 @@ void SpectrogramColumn::writeLast(const ColumnPixels& pixels) const {
 void SpectrogramColumn::computeRightOf(const float* samples, const ColumnPixels& left) {
     keys_.swap(leftKeys_);
     computeKeys(samples);
-    writeRows(TwoColumns{colourByKey_.data(), leftKeys_.data(), keys_.data()}, left.bottom,
+    const std::uint32_t* colours = colourByKey_.data();
+    writeRows(TwoColumns{{colours, leftKeys_.data()}, {colours, keys_.data()}}, left.bottom,
               left.step);
 }
 
