@@ -138,27 +138,14 @@ BENCHMARK(columnPixelsOnly);
 double fastest(const std::vector<double>& v) {
     return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
-BENCHMARK(bareTransform)
-    ->Arg(256)
-    ->Arg(512)
-    ->Arg(2048)
-    ->Repetitions(7)
-    ->DisplayAggregatesOnly(true)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(spectrogramColumn)
-    ->Arg(256)
-    ->Arg(512)
-    ->Arg(2048)
-    ->Repetitions(7)
-    ->DisplayAggregatesOnly(true)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(spectrogramColumnAlone)
-    ->Arg(256)
-    ->Arg(512)
-    ->Arg(2048)
-    ->Repetitions(7)
-    ->DisplayAggregatesOnly(true)
-    ->ComputeStatistics("min", fastest);
+// The three lengths the ratio is printed for, the fastest of seven repetitions of each.
+void atEachLength(benchmark::internal::Benchmark* b) {
+    b->Arg(256)->Arg(512)->Arg(2048);
+    b->Repetitions(7)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+}
+BENCHMARK(bareTransform)->Apply(atEachLength);
+BENCHMARK(spectrogramColumn)->Apply(atEachLength);
+BENCHMARK(spectrogramColumnAlone)->Apply(atEachLength);
 
 // Collects the per-iteration times to print the ratio after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
