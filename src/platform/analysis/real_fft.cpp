@@ -52,26 +52,27 @@ void multiply(float* __restrict out, const float* __restrict a, const float* __r
     for (int i = blocked; i < n; ++i) out[i] = a[i] * b[i];
 }
 
+// |c|^2 * scale of the k-th of interleaved complex values: every pass rounds it this way.
+inline float scaledNorm(const float* c, int k, float scale) {
+    const float re = c[2 * k];
+    const float im = c[2 * k + 1];
+    return (re * re + im * im) * scale;
+}
+
 // |c|^2 * scale of `count` interleaved complex values.
 SOUNDBOARD_VECTOR_CLONES
 void scaledNorms(float* __restrict out, const float* __restrict c, int count, float scale) {
     const int blocked = count - count % 8;
     for (int k = 0; k < blocked; k += 8)
-        for (int j = 0; j < 8; ++j) {
-            const float re = c[2 * (k + j)];
-            const float im = c[2 * (k + j) + 1];
-            out[k + j] = (re * re + im * im) * scale;
-        }
-    for (int k = blocked; k < count; ++k)
-        out[k] = (c[2 * k] * c[2 * k] + c[2 * k + 1] * c[2 * k + 1]) * scale;
+        for (int j = 0; j < 8; ++j) out[k + j] = scaledNorm(c, k + j, scale);
+    for (int k = blocked; k < count; ++k) out[k] = scaledNorm(c, k, scale);
 }
 
-// powerKey() of |c|^2 * scale, the same power scaledNorms() gives, rounded the same way.
+// powerKey() of the powers scaledNorms() gives.
 __attribute__((target("default"))) void scaledNormKeys(std::uint16_t* __restrict out,
                                                        const float* __restrict c, int count,
                                                        float scale) {
-    for (int k = 0; k < count; ++k)
-        out[k] = powerKey((c[2 * k] * c[2 * k] + c[2 * k + 1] * c[2 * k + 1]) * scale);
+    for (int k = 0; k < count; ++k) out[k] = powerKey(scaledNorm(c, k, scale));
 }
 
 // |c|^2 of four complex values, in the low half of each 64-bit pair: each square added to
@@ -112,14 +113,13 @@ __attribute__((target("avx2"))) void scaledNormKeys(std::uint16_t* __restrict ou
             _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(packed, pairs), halves);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), ordered);
     }
-    for (int k = blocked; k < count; ++k)
-        out[k] = powerKey((c[2 * k] * c[2 * k] + c[2 * k + 1] * c[2 * k + 1]) * scale);
+    for (int k = blocked; k < count; ++k) out[k] = powerKey(scaledNorm(c, k, scale));
 }
 
 // DC and the Nyquist bin have no mirror image, so they carry the whole amplitude: their
 // power is a quarter of the norm's.
 float edgePower(const fftwf_complex& c, float scale) {
-    return (c[0] * c[0] + c[1] * c[1]) * scale * 0.25f;
+    return scaledNorm(c, 0, scale) * 0.25f;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,7 +50,7 @@ public:
     // new one in the pixels just right of it.
     //
     // Each row of a column is a store to a cache line of its own, and stores to different
-    // lines retire one at a time: that is most of what writing a column costs. Two
+    // lines commit at about one a cycle: that is most of what writing a column costs. Two
     // neighbours take one eight-byte store a row, the cost of one.
     void computeKeys(const float* samples);
     void writeLast(const ColumnPixels& pixels) const;
