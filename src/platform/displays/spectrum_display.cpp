@@ -71,10 +71,19 @@ struct SpectrumDisplay::Impl {
         }
         const QRgb bar = active ? qRgb(255, 255, 255) : display_frame::inactive().rgb();
         trace_render::bars(image, bars.levels(), mode == kSeparatedBarsMode, bar, bar, kPoint2);
-        barsTop = trace_render::barsTop(bars.levels(), h);
         return QRect(plot.left(), plot.top() + first, plot.width(), h - first);
     }
-    void redraw() { redrawFrom(0); }
+    void redraw() {
+        barsTop = trace_render::barsTop(bars.levels(), image.height());
+        redrawFrom(0);
+    }
+    // After new levels: rows above both the old bars and the new ones stay as they are.
+    QRect redrawBars() {
+        const int top = trace_render::barsTop(bars.levels(), image.height());
+        const int first = std::min(barsTop, top);
+        barsTop = top;
+        return redrawFrom(first);
+    }
 
     void paint(QPainter& p, const QRect& area) const {
         display_frame::drawAround(p, chrome, area, plot);
@@ -173,10 +182,7 @@ void SpectrumDisplay::feed(std::span<const float> samples, int rate) {
     d_->active = true;
     d_->idle->fed();
     d_->bars.process(samples, d_->fedRate > 0 ? d_->fedRate : d_->sampleRate);
-    // Rows above both the old bars and the new ones stay as they are.
-    const int first =
-        std::min(d_->barsTop, trace_render::barsTop(d_->bars.levels(), d_->image.height()));
-    update(d_->redrawFrom(first));
+    update(d_->redrawBars());
 }
 
 QImage SpectrumDisplay::plotImage() const {

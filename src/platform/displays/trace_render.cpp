@@ -52,8 +52,9 @@ RowSpan column(const Pixels& px, int x, float lo, float hi, float joinWith, QRgb
     return {top, bottom};
 }
 
-// Halfway between each pixel and `to`, per channel rounding down, opaque. Four channels at
-// once in one integer: (a & b) + ((a ^ b) >> 1) is the mean without a carry between bytes.
+// Halfway between each pixel and `to`, per channel rounding down, opaque (whatever the alpha
+// of `to`). Four channels at once in one integer: (a & b) + ((a ^ b) >> 1) is the mean
+// without a carry between bytes.
 // Blocks of eight so that the compiler turns them into vector code even at -O2.
 void halfway(std::uint32_t* __restrict px, int n, std::uint32_t to) {
     const auto mean = [to](std::uint32_t c) {
@@ -82,8 +83,7 @@ RowSpan RowSpan::united(RowSpan other) const {
 void fade(QImage& image, QRgb background) {
     if (image.isNull()) return;
     const Pixels px = pixelsOf(image);
-    const std::uint32_t to = qRgb(qRed(background), qGreen(background), qBlue(background));
-    for (int y = 0; y < px.height; ++y) halfway(px.line(y), px.width, to);
+    for (int y = 0; y < px.height; ++y) halfway(px.line(y), px.width, background);
 }
 
 void Afterglow::reset(int rows) {
@@ -100,13 +100,12 @@ RowSpan Afterglow::fade(QImage& image, QRgb background) {
     RowSpan faded;
     if (image.isNull()) return faded;
     const Pixels px = pixelsOf(image);
-    const std::uint32_t to = qRgb(qRed(background), qGreen(background), qBlue(background));
     const int rows = std::min(px.height, static_cast<int>(fadesLeft_.size()));
     for (int y = 0; y < rows; ++y) {
         auto& left = fadesLeft_[static_cast<std::size_t>(y)];
         if (left == 0) continue;
         --left;
-        halfway(px.line(y), px.width, to);
+        halfway(px.line(y), px.width, background);
         faded = faded.united({y, y});
     }
     return faded;
