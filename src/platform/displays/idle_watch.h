@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 
@@ -9,19 +8,27 @@
 // timer runs out once, sees how long ago the last feed was, and waits only the rest.
 class IdleWatch {
 public:
-    IdleWatch(int idleMs, std::function<void()> onIdle);
+    // Milliseconds on a clock that never goes back.
+    using Clock = std::function<qint64()>;
+
+    // Without a clock, the watch reads the system's monotonic clock.
+    IdleWatch(int idleMs, std::function<void()> onIdle, Clock now = {});
 
     // Something was fed now.
     void fed();
     // Forget the feeds so far: no idle call until the next feed has gone quiet.
     void stop();
     bool watching() const { return timer_.isActive(); }
-
-private:
+    // How long the timer waits since it last started.
+    int waitMs() const { return timer_.interval(); }
+    // The timer running out (a test calls it directly): idle if the last feed is a full idle
+    // time ago, else the timer waits the rest.
     void expired();
 
+private:
     int idleMs_;
     std::function<void()> onIdle_;
+    Clock now_;
     QTimer timer_;
-    QElapsedTimer sinceFed_;
+    qint64 lastFed_ = 0;
 };

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QTest>
 #include <cmath>
@@ -248,26 +247,38 @@ private slots:
     }
 
     // Feeds keep a display active; it goes idle once, a full idle time after the last feed
-    // (not after the first, when the watch started waiting).
+    // (not after the first, when the watch started waiting). Time is the test's own clock,
+    // and the watch's timer runs out when the test says so, at the time it was set for.
     void idleComesAFullIdleTimeAfterTheLastFeed() {
         constexpr int kIdleMs = 60;
+        qint64 now = 0;
+        qint64 lastFeed = 0;
         int calls = 0;
         qint64 quietWhenCalled = -1;
-        QElapsedTimer sinceLastFeed;
-        IdleWatch watch(kIdleMs, [&] {
-            ++calls;
-            quietWhenCalled = sinceLastFeed.elapsed();
-        });
-        QElapsedTimer feeding;
-        feeding.start();
-        while (feeding.elapsed() < 2 * kIdleMs) {
-            watch.fed();
-            sinceLastFeed.start();
-            QCoreApplication::processEvents();
+        IdleWatch watch(
+            kIdleMs,
+            [&] {
+                ++calls;
+                quietWhenCalled = now - lastFeed;
+            },
+            [&] { return now; });
+        qint64 due = -1;  // when the watch's timer runs out, while it runs
+        for (now = 0; now <= 10 * kIdleMs; ++now) {
+            // A feed every 16 ms for twice the idle time.
+            if (now <= 2 * kIdleMs && now % 16 == 0) {
+                const bool started = !watch.watching();
+                watch.fed();
+                lastFeed = now;
+                if (started) due = now + watch.waitMs();
+                QVERIFY(watch.watching());
+            }
+            if (watch.watching() && now == due) {
+                watch.expired();
+                if (watch.watching()) due = now + watch.waitMs();
+            }
         }
-        QVERIFY(watch.watching());
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
-        QVERIFY2(quietWhenCalled >= kIdleMs, qPrintable(QString::number(quietWhenCalled)));
+        QCOMPARE(calls, 1);
+        QCOMPARE(quietWhenCalled, qint64{kIdleMs});
         QVERIFY(!watch.watching());
         watch.fed();
         watch.stop();
