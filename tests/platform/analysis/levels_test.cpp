@@ -116,79 +116,48 @@ private slots:
         }
     }
 
-    // The pass that writes colours puts the colour of each row's level (as the pass that
-    // writes levels gives it) in that row's pixel and touches nothing outside the column.
+    // The passes that write colours put the colour of each row's level (as the pass that
+    // writes levels gives it) in that row's pixel, and touch nothing outside the column. Two
+    // neighbours written together show what each shows alone, the left one first, whether
+    // the pair's address is aligned to eight bytes or not; the last levels are then the
+    // right one's. A column kept for a neighbour that never came is written alone as
+    // compute() writes it.
     void columnColoursMatchItsLevels_data() {
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("rows");
-        QTest::newRow("two to five bins a row") << 2048 << 222;
-        QTest::newRow("one or two bins a row") << 512 << 222;
-        QTest::newRow("one or two rows a bin") << 256 << 222;
-        QTest::newRow("many rows a bin") << 16 << 100;
-        QTest::newRow("a single row") << 64 << 1;
+        QTest::addColumn<bool>("together");
+        QTest::addColumn<int>("width");
+        // Alone in the middle of lines of 3 pixels; together in columns 1 and 2 of lines of 4
+        // and of 5, so that with odd lines every other line's pair is off eight bytes.
+        const std::pair<bool, int> ways[] = {{false, 3}, {true, 4}, {true, 5}};
+        for (const auto& [together, width] : ways) {
+            const auto row = [together = together, width = width](const char* name) {
+                return &QTest::newRow(qPrintable(QStringLiteral("%1, %2, lines of %3")
+                                                     .arg(name)
+                                                     .arg(together ? "a pair" : "alone")
+                                                     .arg(width)));
+            };
+            *row("two to five bins a row") << 2048 << 222 << together << width;
+            *row("one or two bins a row") << 512 << 222 << together << width;
+            *row("one or two rows a bin") << 256 << 222 << together << width;
+            *row("many rows a bin") << 16 << 100 << together << width;
+            *row("a single row") << 64 << 1 << together << width;
+        }
     }
     void columnColoursMatchItsLevels() {
         QFETCH(int, length);
         QFETCH(int, rows);
-        analysis::SpectrogramColumn c;
-        c.configure(length, rows);
-        c.setMapping({30, -90, true});
-        // A chirp-like mix, so that neighbouring rows differ.
-        std::vector<float> s = sine(length, 0.013, 0.4);
-        const auto t = sine(length, 0.31, 0.05, 1.0);
-        for (std::size_t i = 0; i < s.size(); ++i) s[i] += t[i] * static_cast<float>(i % 7) / 7;
-        std::vector<std::uint8_t> plain(static_cast<std::size_t>(rows));
-        c.compute(s.data(), plain.data());
-
-        // Three pixels a line, the column in the middle one, the bottom row last as in an
-        // image; everything else keeps its guard value.
-        constexpr std::uint32_t kGuard = 0x12345678u;
-        constexpr int kWidth = 3;
-        std::vector<std::uint32_t> image(static_cast<std::size_t>(rows * kWidth), kGuard);
-        const auto& palette = analysis::builtinPalette(1);
-        c.setPalette(palette);
-        c.compute(s.data(), {image.data() + (rows - 1) * kWidth + 1, -kWidth});
-        for (int r = 0; r < rows; ++r) {
-            const int line = rows - 1 - r;
-            const auto at = [&](int x) {
-                return image[static_cast<std::size_t>(line * kWidth + x)];
-            };
-            QCOMPARE(at(1), palette[plain[static_cast<std::size_t>(r)]]);
-            QCOMPARE(at(0), kGuard);
-            QCOMPARE(at(2), kGuard);
-        }
-    }
-
-    // Two neighbours written together show what each shows written alone: the left one
-    // first, whether the pair's address is aligned to eight bytes or not, and nothing
-    // outside the two columns touched. Afterwards the last levels are the right one's.
-    void neighboursWrittenTogetherMatchTheirLevels_data() {
-        QTest::addColumn<int>("length");
-        QTest::addColumn<int>("rows");
-        QTest::addColumn<int>("width");
-        for (int width : {4, 5}) {
-            const auto row = [width](const char* name) {
-                return &QTest::newRow(
-                    qPrintable(QStringLiteral("%1, lines of %2").arg(name).arg(width)));
-            };
-            *row("two to five bins a row") << 2048 << 222 << width;
-            *row("one or two bins a row") << 512 << 222 << width;
-            *row("one or two rows a bin") << 256 << 222 << width;
-            *row("many rows a bin") << 16 << 100 << width;
-            *row("a single row") << 64 << 1 << width;
-        }
-    }
-    void neighboursWrittenTogetherMatchTheirLevels() {
-        QFETCH(int, length);
-        QFETCH(int, rows);
+        QFETCH(bool, together);
         QFETCH(int, width);
         analysis::SpectrogramColumn c;
         c.configure(length, rows);
         c.setMapping({30, -90, true});
-        const auto& palette = analysis::builtinPalette(4);
-        c.setPalette(palette);
-        // Two different spectra: a low tone, and a high one over a quieter low one.
-        const auto left = sine(length, 0.02, 0.5);
+        // Left: a chirp-like mix, so that neighbouring rows differ. Right: a high tone over a
+        // quieter low one.
+        std::vector<float> left = sine(length, 0.013, 0.4);
+        const auto t = sine(length, 0.31, 0.05, 1.0);
+        for (std::size_t i = 0; i < left.size(); ++i)
+            left[i] += t[i] * static_cast<float>(i % 7) / 7;
         auto right = sine(length, 0.37, 0.4);
         const auto low = sine(length, 0.05, 0.01);
         for (std::size_t i = 0; i < right.size(); ++i) right[i] += low[i];
@@ -198,28 +167,33 @@ private slots:
         c.compute(right.data(), rightLevels.data());
         QVERIFY(rows == 1 || leftLevels != rightLevels);
 
-        // The pair in columns 1 and 2 of lines `width` pixels long; with odd lines, every
-        // other line's pair starts off an eight-byte boundary.
+        // Column 1 (and 2) of lines `width` pixels long, the bottom row last as in an image,
+        // the image's first pixel off eight bytes; everything else keeps its guard value.
         constexpr std::uint32_t kGuard = 0x12345678u;
         std::vector<std::uint32_t> image(static_cast<std::size_t>(rows * width) + 1, kGuard);
-        std::uint32_t* const origin = image.data() + 1;  // the image's first pixel off eight too
+        std::uint32_t* const origin = image.data() + 1;
         const analysis::ColumnPixels column1{origin + (rows - 1) * width + 1, -width};
-        c.computeKeys(left.data());
-        c.computeRightOf(right.data(), column1);
+        const auto& palette = analysis::builtinPalette(4);
+        c.setPalette(palette);
+        if (together) {
+            c.computeKeys(left.data());
+            c.computeRightOf(right.data(), column1);
+        } else {
+            c.compute(left.data(), column1);
+        }
+        const int lastWritten = together ? 2 : 1;
         for (int r = 0; r < rows; ++r) {
             const std::uint32_t* line = origin + (rows - 1 - r) * width;
             QCOMPARE(line[1], palette[leftLevels[static_cast<std::size_t>(r)]]);
-            QCOMPARE(line[2], palette[rightLevels[static_cast<std::size_t>(r)]]);
+            if (together) QCOMPARE(line[2], palette[rightLevels[static_cast<std::size_t>(r)]]);
             for (int x = 0; x < width; ++x)
-                if (x != 1 && x != 2) QCOMPARE(line[x], kGuard);
+                if (x < 1 || x > lastWritten) QCOMPARE(line[x], kGuard);
         }
         QCOMPARE(image.front(), kGuard);
         std::vector<std::uint8_t> last(static_cast<std::size_t>(rows));
         c.lastLevels(last.data(), rows);
-        QCOMPARE(last, rightLevels);
+        QCOMPARE(last, together ? rightLevels : leftLevels);
 
-        // A column kept for a neighbour that never came is written alone, as compute()
-        // writes it.
         std::vector<std::uint32_t> alone(static_cast<std::size_t>(rows), kGuard);
         c.computeKeys(left.data());
         c.writeLast({alone.data(), 1});

@@ -24,38 +24,30 @@ struct Shown {
     std::function<QImage()> snapshot;
 };
 
+template <typename Display>
+Shown displayed(std::unique_ptr<Display> d, QSize size) {
+    d->resize(size);
+    Display* p = d.get();
+    return {std::move(d), [p](std::span<const float> x, int rate) { p->feed(x, rate); },
+            [p] { return p->snapshot(); }};
+}
+
 Shown make(Kind kind) {
-    Shown s;
     if (kind == Kind::SpectrogramScroll || kind == Kind::SpectrogramSweep) {
         auto d = std::make_unique<SpectrogramDisplay>();
         d->setDrawScale(true);
         d->setScroll(kind == Kind::SpectrogramScroll);
-        d->resize(617, 241);
-        auto* p = d.get();
-        s.feed = [p](std::span<const float> x, int rate) { p->feed(x, rate); };
-        s.snapshot = [p] { return p->snapshot(); };
-        s.widget = std::move(d);
-    } else if (kind == Kind::Spectrum) {
-        auto d = std::make_unique<SpectrumDisplay>();
-        d->resize(617, 57);
-        auto* p = d.get();
-        s.feed = [p](std::span<const float> x, int rate) { p->feed(x, rate); };
-        s.snapshot = [p] { return p->snapshot(); };
-        s.widget = std::move(d);
-    } else {
-        auto d = std::make_unique<OscilloscopeDisplay>();
-        d->setDrawScale(true);
-        if (kind == Kind::ScopeRollingScroll) {
-            d->setMode(static_cast<int>(ScopeMode::Rolling));
-            d->setScroll(true);
-        }
-        d->resize(617, 101);
-        auto* p = d.get();
-        s.feed = [p](std::span<const float> x, int rate) { p->feed(x, rate); };
-        s.snapshot = [p] { return p->snapshot(); };
-        s.widget = std::move(d);
+        return displayed(std::move(d), QSize(617, 241));
     }
-    return s;
+    if (kind == Kind::Spectrum)
+        return displayed(std::make_unique<SpectrumDisplay>(), QSize(617, 57));
+    auto d = std::make_unique<OscilloscopeDisplay>();
+    d->setDrawScale(true);
+    if (kind == Kind::ScopeRollingScroll) {
+        d->setMode(static_cast<int>(ScopeMode::Rolling));
+        d->setScroll(true);
+    }
+    return displayed(std::move(d), QSize(617, 101));
 }
 
 }  // namespace
