@@ -104,29 +104,20 @@ void spectrogramColumnAlone(benchmark::State& state) {
 
 // The two halves of a column, to show where its time goes.
 void columnLevelsOnly(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    analysis::SpectrogramColumn column;
-    column.configure(n, 222);
-    column.setMapping({30, -90, true});
-    std::vector<std::uint8_t> levels(222);
-    const auto s = noise(n);
+    PlainColumns plain(static_cast<int>(state.range(0)));
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(plain.column.rows()));
     for (auto _ : state) {
-        column.compute(s.data(), levels.data());
+        plain.column.compute(plain.samples.data(), levels.data());
         benchmark::ClobberMemory();
     }
 }
 
 void columnPixelsOnly(benchmark::State& state) {
-    SpectrogramCanvas canvas;
-    SpectrogramCanvas::Axes axes;
-    axes.drawScale = true;
-    axes.scroll = true;
-    canvas.setAxes(axes);
-    canvas.setWidgetSize(kWidgetSize);
-    std::vector<std::uint8_t> levels(static_cast<std::size_t>(canvas.plotRect().height()), 200);
+    PlainColumns plain(256);
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(plain.column.rows()), 200);
     const auto& palette = analysis::builtinPalette(1);
     for (auto _ : state) {
-        canvas.writeColumn(levels.data(), palette, false);
+        plain.canvas.writeColumn(levels.data(), palette, false);
         benchmark::ClobberMemory();
     }
 }
