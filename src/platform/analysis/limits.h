@@ -4,6 +4,10 @@
 // force, so a display never runs with a length or scale it cannot draw.
 namespace analysis {
 
+// The rate a chain runs at before any sound has set one: the displays' axes, the live capture
+// and the file reader all start from it.
+constexpr int kDefaultSampleRate = 22050;
+
 constexpr int kMinFftLength = 8;
 constexpr int kMaxFftLength = 16384;
 constexpr int kMinAmplitudeScale = 0;
