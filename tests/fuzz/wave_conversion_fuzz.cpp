@@ -1,8 +1,8 @@
 // libFuzzer target: the input bytes are a sound file, opened by WaveReader and read through the
-// playback's conversion (channel mix, gain, mono tap, every sink format) in chunks of varying
-// size, then sought into and read again. Beyond the sanitizers, it traps when a stage breaks
-// its contract: a read that returns more than asked or loses its position, a sample after the
-// gain stage outside [-1, 1], a sink buffer of the wrong size.
+// playback's chunk stage (channel mix, clipping, mono tap) in chunks of varying size, then
+// sought into and read again; the tap is released at several volume levels as the displays get
+// it. Beyond the sanitizers, it traps when a stage breaks its contract: a read that returns
+// more than asked or loses its position, a sample for the sink or the displays outside [-1, 1].
 //
 // The bytes reach the reader through a memfd named by its /proc/self/fd path, so the reader
 // opens them by path exactly as it opens a file on disk, with no temporary file to clean up
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -21,20 +22,21 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/audio/chunk_stage.h"
 #include "platform/audio/sample_math.h"
 #include "platform/audio/wave_reader.h"
 
 namespace {
 
-// The playback worker's largest chunk.
-constexpr std::int64_t kChunkFrames = 4096;
-
-// A full chunk, single frames, odd sizes: decoders with blocks (ADPCM) get reads that start and
-// end inside a block, as they do when the sink has little room.
-constexpr std::array<std::int64_t, 5> kChunkSchedule = {kChunkFrames, 1, 333, kChunkFrames - 1, 64};
 constexpr std::array<int, 4> kLevels = {audio::kUnityLevel, 0, audio::kMaxLevel, 5000};
-constexpr std::array<audio::SampleFormat, 4> kSinkFormats = {
-    audio::SampleFormat::Float, audio::SampleFormat::Int16, audio::SampleFormat::Int32, audio::SampleFormat::UInt8};
+
+// Frames asked of the reader at step `step` of a file whose chunks hold `chunk` frames: a full
+// chunk, single frames, odd sizes. Decoders with blocks (ADPCM) get reads that start and end
+// inside a block, as they do when the sink has little room.
+std::int64_t askAt(std::size_t step, std::int64_t chunk) {
+    const std::array<std::int64_t, 5> schedule = {chunk, 1, 333, chunk - 1, 64};
+    return std::clamp<std::int64_t>(schedule[step % schedule.size()], 1, chunk);
+}
 
 [[noreturn]] void broken(const char* what) {
     std::fprintf(stderr, "contract broken: %s\n", what);
@@ -45,32 +47,20 @@ void check(bool holds, const char* what) {
     if (!holds) broken(what);
 }
 
-struct Buffers {
-    std::vector<float> file;
-    std::vector<float> mix;
-    std::vector<float> mono;
-    std::vector<char> sink;
-};
+bool sound(const float* samples, std::size_t count) {
+    return std::all_of(samples, samples + count, [](float s) { return s >= -1.0f && s <= 1.0f; });
+}
 
-// One chunk through the stages the worker runs on it, in its order.
-void convert(const float* in, std::int64_t got, const audio::ChannelMix& mix, int level,
-             Buffers& b) {
+// One chunk read into the stage, run as the playback runs it, and its tap released at `level`.
+void run(audio::ChunkStage& stage, std::int64_t got, int level, std::vector<float>& released) {
     const auto frames = static_cast<std::size_t>(got);
-    const auto outChannels = static_cast<std::size_t>(mix.outChannels());
-    const std::size_t samples = frames * outChannels;
-    mix.apply(in, b.mix.data(), frames);
-    audio::applyGainAndClip(b.mix.data(), samples, audio::gainForLevel(level));
-    for (std::size_t i = 0; i < samples; ++i)
-        check(b.mix[i] >= -1.0f && b.mix[i] <= 1.0f, "sample after the gain stage in [-1, 1]");
-    audio::mixToMono(b.mix.data(), mix.outChannels(), frames, b.mono.data());
-    for (std::size_t i = 0; i < frames; ++i)
-        check(b.mono[i] >= -1.0f && b.mono[i] <= 1.0f, "mono tap sample in [-1, 1]");
-    for (audio::SampleFormat format : kSinkFormats) {
-        const std::size_t bytes =
-            audio::convertToSink(b.mix.data(), samples, format, b.sink.data());
-        check(bytes == samples * static_cast<std::size_t>(audio::bytesPerSample(format)),
-              "sink bytes match the samples");
-    }
+    stage.run(frames);
+    check(sound(stage.sink(), frames * static_cast<std::size_t>(stage.outChannels())),
+          "sink sample in [-1, 1]");
+    check(sound(stage.tap(), frames), "tap sample in [-1, 1]");
+    std::copy(stage.tap(), stage.tap() + frames, released.begin());
+    audio::applyGainAndClip(released.data(), frames, audio::gainForLevel(level));
+    check(sound(released.data(), frames), "released tap sample in [-1, 1]");
 }
 
 std::int64_t readChecked(WaveReader& reader, float* out, std::int64_t want) {
@@ -118,27 +108,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "an opened file has a rate, channels and a length");
     check(reader->position() == 0, "an opened file starts at its first frame");
 
+    // One stage for every input, as the playback keeps one for every file.
+    static audio::ChunkStage stage;
+    static std::vector<float> released(static_cast<std::size_t>(audio::kChunkFrames));
     const int channels = reader->channels();
-    const int outChannels = audio::sinkChannelsFor(channels);
+    if (!stage.prepare(channels)) return 0;  // the playback refuses it too
+    const int outChannels = stage.outChannels();
     check(outChannels == 1 || outChannels == 2, "the sink gets mono or stereo");
-    const audio::ChannelMix mix(channels, outChannels);
-    check(mix.inChannels() == channels && mix.outChannels() == outChannels,
+    check(stage.mix().inChannels() == channels && stage.mix().outChannels() == outChannels,
           "the mix maps the file's channels to the sink's");
+    const std::int64_t chunk = stage.chunkFrames();
+    check(chunk >= 1 && chunk * channels <= audio::kChunkSamples, "a chunk fits the stage");
 
-    const auto chunk = static_cast<std::size_t>(kChunkFrames);
-    Buffers b;
-    b.file.resize(chunk * static_cast<std::size_t>(channels));
-    b.mix.resize(chunk * static_cast<std::size_t>(outChannels));
-    b.mono.resize(chunk);
-    b.sink.resize(chunk * static_cast<std::size_t>(outChannels) * sizeof(float));
-
-    // As the worker does: read until a read comes back short.
-    std::size_t step = 0;
-    for (;; ++step) {
-        const std::int64_t want = kChunkSchedule[step % kChunkSchedule.size()];
-        const std::int64_t got = readChecked(*reader, b.file.data(), want);
+    // As the playback does: read until a read comes back short.
+    for (std::size_t step = 0;; ++step) {
+        const std::int64_t want = askAt(step, chunk);
+        const std::int64_t got = readChecked(*reader, stage.fileChunk(), want);
         if (got <= 0) break;
-        convert(b.file.data(), got, mix, kLevels[step % kLevels.size()], b);
+        run(stage, got, kLevels[step % kLevels.size()], released);
         if (got < want) break;
     }
 
@@ -149,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t middle = frames / 2;
     if (reader->seek(middle)) {
         check(reader->position() == middle, "a seek moves the position");
-        const std::int64_t got = readChecked(*reader, b.file.data(), kChunkFrames);
-        if (got > 0) convert(b.file.data(), got, mix, audio::kUnityLevel, b);
+        const std::int64_t got = readChecked(*reader, stage.fileChunk(), chunk);
+        if (got > 0) run(stage, got, audio::kUnityLevel, released);
     }
     return 0;
 }

@@ -1,13 +1,18 @@
 #include "audio_components.h"
 
-#include "audio_worker.h"
+#include "capture_stream.h"
+#include "playback_stream.h"
+
+namespace {
+Q_LOGGING_CATEGORY(lcFile, "soundboard.audio.file")
+}  // namespace
 
 void EngineWaveFile::setFileName(const QString& path) {
     position_ = 0;
     auto reader = WaveReader::open(path);
     if (!reader) {
         if (!path.isEmpty())
-            notes_->say(QStringLiteral("unreadable ") + path,
+            notes_->say(lcFile(), QStringLiteral("unreadable ") + path,
                         QStringLiteral("not a readable sound file: ") + path);
         name_.clear();
         channels_ = 0;
@@ -19,7 +24,7 @@ void EngineWaveFile::setFileName(const QString& path) {
     channels_ = reader->channels();
     frames_ = reader->frames();
     if (frames_ == 0)
-        notes_->say(QStringLiteral("empty ") + path, QStringLiteral("no sound to play in ") + path);
+        notes_->say(lcFile(), QStringLiteral("empty ") + path, QStringLiteral("no sound to play in ") + path);
 }
 
 std::unique_ptr<WaveReader> EngineWaveFile::openForPlayback() const {
@@ -30,10 +35,10 @@ std::unique_ptr<WaveReader> EngineWaveFile::openForPlayback() const {
     return reader;
 }
 
-EngineWaveOutput::EngineWaveOutput(EngineWaveFile& file, AudioWorker& worker,
+EngineWaveOutput::EngineWaveOutput(EngineWaveFile& file, PlaybackStream& playback,
                                    EngineConnector& connector, QObject* parent)
-    : WaveOutput(parent), file_(file), worker_(worker), connector_(connector) {
-    connect(&worker_, &AudioWorker::ended, this,
+    : WaveOutput(parent), file_(file), playback_(playback), connector_(connector) {
+    connect(&playback_, &PlaybackStream::ended, this,
             [this](quint64 generation, bool played) { deliverEnd(generation, played); });
 }
 
@@ -45,18 +50,18 @@ void EngineWaveOutput::start() {
     const std::uint64_t generation = generations_.begin();
     std::unique_ptr<WaveReader> reader = file_.openForPlayback();
     if (!reader) {
-        worker_.stopPlayback(generation);
+        playback_.stop(generation);
         postEnd(generation, false);
         return;
     }
     connector_.setWatching(true);
-    worker_.play(generation, std::move(reader));
+    playback_.play(generation, std::move(reader));
 }
 
 void EngineWaveOutput::stop() {
     if (!generations_.isLive()) return;
     const std::uint64_t generation = generations_.current();
-    postEnd(generation, worker_.stopPlayback(generation));
+    postEnd(generation, playback_.stop(generation));
 }
 
 void EngineWaveOutput::postEnd(std::uint64_t generation, bool played) {
@@ -71,17 +76,18 @@ void EngineWaveOutput::deliverEnd(std::uint64_t generation, bool played) {
     emit playbackEnded();
 }
 
-EngineWaveInput::EngineWaveInput(AudioWorker& worker, EngineConnector& connector, QObject* parent)
-    : WaveInput(parent), worker_(worker), connector_(connector) {}
+EngineWaveInput::EngineWaveInput(CaptureStream& capture, EngineConnector& connector,
+                                 QObject* parent)
+    : WaveInput(parent), capture_(capture), connector_(connector) {}
 
 void EngineWaveInput::start() {
     connector_.setWatching(true);
-    worker_.startCapture(rate_);
+    capture_.start(rate_);
 }
 
 void EngineWaveInput::stop() {
     connector_.setWatching(false);
-    worker_.stopCapture();
+    capture_.stop();
 }
 
 void EngineWaveInput::close() {

@@ -6,16 +6,16 @@
 
 #include "audio_devices.h"
 #include "console_notes.h"
+#include "platform/analysis/limits.h"
 #include "playback_generations.h"
 #include "stream_taps.h"
 #include "wave_reader.h"
 
-class AudioWorker;
+class CaptureStream;
+class PlaybackStream;
 
 class EngineWaveFile : public WaveFile {
 public:
-    static constexpr int kDefaultRate = 22050;
-
     // What goes wrong is said on `notes`, or on the file's own when none is given.
     explicit EngineWaveFile(ConsoleNotes* notes = nullptr) : notes_(notes ? notes : &ownNotes_) {}
     void setFileName(const QString& path) override;
@@ -33,7 +33,7 @@ private:
     ConsoleNotes ownNotes_;
     ConsoleNotes* notes_;
     QString name_;
-    int rate_ = kDefaultRate;
+    int rate_ = analysis::kDefaultSampleRate;
     int channels_ = 0;
     std::int64_t frames_ = 0;
     std::int64_t position_ = 0;
@@ -42,7 +42,7 @@ private:
 class EngineWaveOutput : public WaveOutput {
     Q_OBJECT
 public:
-    EngineWaveOutput(EngineWaveFile& file, AudioWorker& worker, EngineConnector& connector,
+    EngineWaveOutput(EngineWaveFile& file, PlaybackStream& playback, EngineConnector& connector,
                      QObject* parent = nullptr);
     void open() override;
     void start() override;
@@ -54,7 +54,7 @@ private:
     void deliverEnd(std::uint64_t generation, bool played);
 
     EngineWaveFile& file_;
-    AudioWorker& worker_;
+    PlaybackStream& playback_;
     EngineConnector& connector_;
     PlaybackGenerations generations_;
     bool lastPlayed_ = false;
@@ -63,7 +63,7 @@ private:
 class EngineWaveInput : public WaveInput {
     Q_OBJECT
 public:
-    EngineWaveInput(AudioWorker& worker, EngineConnector& connector, QObject* parent = nullptr);
+    EngineWaveInput(CaptureStream& capture, EngineConnector& connector, QObject* parent = nullptr);
     void setSampleRate(int rate) override { rate_ = rate; }
     int sampleRate() const { return rate_; }
     void start() override;
@@ -71,7 +71,7 @@ public:
     void close() override;
 
 private:
-    AudioWorker& worker_;
+    CaptureStream& capture_;
     EngineConnector& connector_;
-    int rate_ = 22050;
+    int rate_ = analysis::kDefaultSampleRate;
 };

@@ -1,8 +1,10 @@
 #include "audio_engine.h"
 
 #include "audio_components.h"
-#include "audio_worker.h"
+#include "capture_stream.h"
 #include "console_notes.h"
+#include "playback_stream.h"
+#include "server_connection.h"
 #include "stream_taps.h"
 
 namespace {
@@ -19,11 +21,13 @@ AudioEngine::AudioEngine()
       notes_(std::make_unique<ConsoleNotes>()),
       file_(std::make_unique<EngineWaveFile>(notes_.get())) {
     // Connecting starts here, so the first start does not wait for it.
-    worker_ = std::make_unique<AudioWorker>(*volume_, *fileFeed_, *fileConnector_, *liveFeed_,
-                                            *liveConnector_, *notes_);
-    output_ = std::make_unique<EngineWaveOutput>(*file_, *worker_, *fileConnector_);
-    input_ = std::make_unique<EngineWaveInput>(*worker_, *liveConnector_);
-    volume_->onChange([w = worker_.get()] { w->applyVolume(); });
+    server_ = std::make_unique<ServerConnection>(*notes_);
+    playback_ = std::make_unique<PlaybackStream>(*server_, *volume_, *fileFeed_, *fileConnector_,
+                                                 *notes_);
+    capture_ = std::make_unique<CaptureStream>(*server_, *liveFeed_, *liveConnector_, *notes_);
+    output_ = std::make_unique<EngineWaveOutput>(*file_, *playback_, *fileConnector_);
+    input_ = std::make_unique<EngineWaveInput>(*capture_, *liveConnector_);
+    volume_->onChange([p = playback_.get()] { p->applyVolume(); });
 }
 
 AudioEngine::~AudioEngine() {
@@ -31,7 +35,10 @@ AudioEngine::~AudioEngine() {
     // Queued notifications still addressed to the UI-side objects die with them.
     input_.reset();
     output_.reset();
-    worker_.reset();
+    // The streams leave the server before its thread stops.
+    capture_.reset();
+    playback_.reset();
+    server_.reset();
 }
 
 WaveFile& AudioEngine::wavFile() {
@@ -59,8 +66,8 @@ SampleFeed& AudioEngine::liveFeed() {
     return *liveFeed_;
 }
 bool AudioEngine::isConnected() const {
-    return worker_->isConnected();
+    return server_->isConnected();
 }
 std::size_t AudioEngine::bufferBytes() const {
-    return worker_->bufferBytes();
+    return playback_->bufferBytes() + capture_->bufferBytes();
 }

@@ -6,19 +6,22 @@
 #include "audio_devices.h"
 #include "sample_feed.h"
 
-class AudioWorker;
+class CaptureStream;
 class ConsoleNotes;
 class EngineConnector;
 class EngineVolumeStage;
 class EngineWaveFile;
 class EngineWaveInput;
 class EngineWaveOutput;
+class PlaybackStream;
 class RingSampleFeed;
+class ServerConnection;
 
 // The sound components of the window: the file chain (wave file, volume stage, output device,
 // file connector and its display feed) and the live chain (input device, live connector and
-// its display feed). Construct and use it on the UI thread; the streams run on the sound
-// server's client thread that the engine owns and stops when it is destroyed.
+// its display feed). Construct and use it on the UI thread. The output device plays through the
+// playback stream and the input device records through the capture stream; both run on the
+// sound server connection's thread, which the engine owns and stops when it is destroyed.
 class AudioEngine {
 public:
     // Samples per frame of both connectors: 512, about 43 frames a second at 22050.
@@ -51,7 +54,9 @@ private:
     std::unique_ptr<EngineVolumeStage> volume_;
     std::unique_ptr<ConsoleNotes> notes_;
     std::unique_ptr<EngineWaveFile> file_;
-    std::unique_ptr<AudioWorker> worker_;
+    std::unique_ptr<ServerConnection> server_;
+    std::unique_ptr<PlaybackStream> playback_;
+    std::unique_ptr<CaptureStream> capture_;
     std::unique_ptr<EngineWaveOutput> output_;
     std::unique_ptr<EngineWaveInput> input_;
 };

@@ -99,56 +99,6 @@ void ChannelMix::apply(const float* in, float* out, std::size_t frames) const {
     }
 }
 
-int bytesPerSample(SampleFormat format) {
-    switch (format) {
-        case SampleFormat::UInt8:
-            return 1;
-        case SampleFormat::Int16:
-            return 2;
-        case SampleFormat::Int32:
-        case SampleFormat::Float:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-std::size_t convertToSink(const float* in, std::size_t count, SampleFormat format, char* out) {
-    switch (format) {
-        case SampleFormat::Float: {
-            auto* dst = reinterpret_cast<float*>(out);
-            std::copy(in, in + count, dst);
-            return count * sizeof(float);
-        }
-        case SampleFormat::Int16: {
-            auto* dst = reinterpret_cast<std::int16_t*>(out);
-            for (std::size_t i = 0; i < count; ++i) {
-                const float v = std::clamp(in[i], -1.0f, 1.0f) * 32767.0f;
-                dst[i] = static_cast<std::int16_t>(std::lrintf(v));
-            }
-            return count * sizeof(std::int16_t);
-        }
-        case SampleFormat::Int32: {
-            auto* dst = reinterpret_cast<std::int32_t*>(out);
-            for (std::size_t i = 0; i < count; ++i) {
-                const double v = static_cast<double>(std::clamp(in[i], -1.0f, 1.0f)) * 2147483647.0;
-                dst[i] = static_cast<std::int32_t>(std::lrint(v));
-            }
-            return count * sizeof(std::int32_t);
-        }
-        case SampleFormat::UInt8: {
-            auto* dst = reinterpret_cast<std::uint8_t*>(out);
-            for (std::size_t i = 0; i < count; ++i) {
-                const float v = std::clamp(in[i], -1.0f, 1.0f) * 127.0f + 128.0f;
-                dst[i] = static_cast<std::uint8_t>(std::lrintf(v));
-            }
-            return count;
-        }
-        default:
-            return 0;
-    }
-}
-
 void mixToMono(const float* in, int channels, std::size_t frames, float* out) {
     if (channels <= 1) {
         std::copy(in, in + frames, out);

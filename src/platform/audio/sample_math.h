@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-// Sample arithmetic of the audio path: gain law, channel mapping, sink format conversion.
+// Sample arithmetic of the audio path: gain law, channel mapping, mono tap, capture conversion.
 // All of it works on caller-provided buffers and never allocates, except building a mix matrix.
 namespace audio {
-
-// Sample formats a converted block can take.
-enum class SampleFormat { UInt8, Int16, Int32, Float };
 
 // Volume stage level of unity gain; the stage starts there.
 inline constexpr int kUnityLevel = 16384;
@@ -48,21 +45,10 @@ private:
     bool identity_ = false;
 };
 
-// Writes `count` samples in [-1, 1] to `out` in the sink's sample format; returns bytes written.
-std::size_t convertToSink(const float* in, std::size_t count, SampleFormat format, char* out);
-int bytesPerSample(SampleFormat format);
-
 // Mono average of interleaved frames.
 void mixToMono(const float* in, int channels, std::size_t frames, float* out);
 
 // 16-bit capture to [-1, 1); -32768 maps to exactly -1.
 void int16ToFloat(const std::int16_t* in, std::size_t count, float* out);
-
-// A captured 16-bit sample at either end of the range: the converter clipped, the signal was
-// louder than the input can represent. This is what the PCM-overflow lamp shows.
-inline constexpr float kPcmOverflowThreshold = 32767.0f / 32768.0f;
-inline bool isPcmOverflow(float sample) {
-    return sample >= kPcmOverflowThreshold || sample <= -kPcmOverflowThreshold;
-}
 
 }  // namespace audio

@@ -3,8 +3,6 @@
 #include <QAbstractEventDispatcher>
 #include <QMetaMethod>
 
-Q_LOGGING_CATEGORY(lcAudio, "soundboard.audio")
-
 EngineConnector::EngineConnector(int frameSize, QObject* parent)
     : FrameConnector(parent), frameSize_(frameSize > 0 ? frameSize : 1) {
     timer_.setInterval(kFallbackPollMs);

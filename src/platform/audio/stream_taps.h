@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLoggingCategory>
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
@@ -8,9 +7,8 @@
 
 #include "audio_devices.h"
 #include "sample_feed.h"
+#include "sample_math.h"
 #include "spsc_ring.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcAudio)
 
 // The objects the sound server's thread writes into, and the UI thread reads from.
 
@@ -85,6 +83,6 @@ public:
     void onChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
 private:
-    std::atomic<int> level_{16384};
+    std::atomic<int> level_{audio::kUnityLevel};
     std::function<void()> changed_;
 };

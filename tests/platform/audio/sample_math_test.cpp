@@ -1,7 +1,6 @@
 #include <QTest>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "platform/audio/sample_math.h"
@@ -19,10 +18,8 @@ private slots:
     void channelMixing_data();
     void channelMixing();
     void mixKeepsFullScaleInRange();
-    void sinkFormats_data();
-    void sinkFormats();
-    void captureConversionAndOverflow_data();
-    void captureConversionAndOverflow();
+    void captureConversion_data();
+    void captureConversion();
 };
 
 void SampleMathTest::gainLaw_data() {
@@ -52,11 +49,6 @@ void SampleMathTest::gainAboveUnityClipsWithoutWrapping() {
     QCOMPARE(s[2], 0.6f);
     QCOMPARE(s[3], 1.0f);
     QCOMPARE(s[4], -1.0f);
-    // The 16-bit sink format of a clipped sample stays at the top, never wraps to negative.
-    std::array<std::int16_t, 2> out{};
-    audio::convertToSink(s.data(), 2, SampleFormat::Int16, reinterpret_cast<char*>(out.data()));
-    QCOMPARE(out[0], std::int16_t{32767});
-    QCOMPARE(out[1], std::int16_t{-32767});
 }
 
 // A float file can hold any bit pattern; what leaves the gain stage is always a sample the sinks
@@ -65,27 +57,22 @@ void SampleMathTest::gainStageOnNonFiniteSamples_data() {
     QTest::addColumn<float>("sample");
     QTest::addColumn<int>("level");
     QTest::addColumn<float>("expected");
-    QTest::addColumn<int>("uint8Sink");
     const float nan = std::nanf("");
     const float inf = INFINITY;
-    QTest::newRow("NaN is silence") << nan << kUnityLevel << 0.0f << 128;
-    QTest::newRow("NaN at double gain is silence") << nan << kMaxLevel << 0.0f << 128;
-    QTest::newRow("infinity at zero gain is silence") << inf << 0 << 0.0f << 128;
-    QTest::newRow("infinity clips at the top") << inf << kUnityLevel << 1.0f << 255;
-    QTest::newRow("minus infinity clips at the bottom") << -inf << kUnityLevel << -1.0f << 1;
-    QTest::newRow("largest float doubled clips") << 3.0e38f << kMaxLevel << 1.0f << 255;
+    QTest::newRow("NaN is silence") << nan << kUnityLevel << 0.0f;
+    QTest::newRow("NaN at double gain is silence") << nan << kMaxLevel << 0.0f;
+    QTest::newRow("infinity at zero gain is silence") << inf << 0 << 0.0f;
+    QTest::newRow("infinity clips at the top") << inf << kUnityLevel << 1.0f;
+    QTest::newRow("minus infinity clips at the bottom") << -inf << kUnityLevel << -1.0f;
+    QTest::newRow("largest float doubled clips") << 3.0e38f << kMaxLevel << 1.0f;
 }
 
 void SampleMathTest::gainStageOnNonFiniteSamples() {
     QFETCH(float, sample);
     QFETCH(int, level);
     QFETCH(float, expected);
-    QFETCH(int, uint8Sink);
     applyGainAndClip(&sample, 1, gainForLevel(level));
     QCOMPARE(sample, expected);
-    char out = 0;
-    audio::convertToSink(&sample, 1, SampleFormat::UInt8, &out);
-    QCOMPARE(int(static_cast<std::uint8_t>(out)), uint8Sink);
 }
 
 // A full-scale signal on one input channel at a time: where does it land?
@@ -147,73 +134,25 @@ void SampleMathTest::mixKeepsFullScaleInRange() {
     }
 }
 
-void SampleMathTest::sinkFormats_data() {
-    QTest::addColumn<int>("format");
-    QTest::addColumn<float>("sample");
-    QTest::addColumn<qint64>("expected");
-    QTest::newRow("int16 zero") << int(SampleFormat::Int16) << 0.0f << qint64{0};
-    QTest::newRow("int16 half") << int(SampleFormat::Int16) << 0.5f << qint64{16384};
-    QTest::newRow("int16 top") << int(SampleFormat::Int16) << 1.0f << qint64{32767};
-    QTest::newRow("int16 over the top") << int(SampleFormat::Int16) << 1.7f << qint64{32767};
-    QTest::newRow("int16 bottom") << int(SampleFormat::Int16) << -1.0f << qint64{-32767};
-    QTest::newRow("int32 top") << int(SampleFormat::Int32) << 1.0f << qint64{2147483647};
-    QTest::newRow("int32 negative half")
-        << int(SampleFormat::Int32) << -0.5f << qint64{-1073741824};
-    QTest::newRow("uint8 zero is mid") << int(SampleFormat::UInt8) << 0.0f << qint64{128};
-    QTest::newRow("uint8 top") << int(SampleFormat::UInt8) << 1.0f << qint64{255};
-    QTest::newRow("uint8 bottom") << int(SampleFormat::UInt8) << -1.0f << qint64{1};
-}
-
-void SampleMathTest::sinkFormats() {
-    QFETCH(int, format);
-    QFETCH(float, sample);
-    QFETCH(qint64, expected);
-    const auto f = static_cast<SampleFormat>(format);
-    std::array<char, 8> out{};
-    QCOMPARE(audio::convertToSink(&sample, 1, f, out.data()), std::size_t(bytesPerSample(f)));
-    qint64 got = 0;
-    switch (f) {
-        case SampleFormat::Int16: {
-            std::int16_t v;
-            std::memcpy(&v, out.data(), 2);
-            got = v;
-            break;
-        }
-        case SampleFormat::Int32: {
-            std::int32_t v;
-            std::memcpy(&v, out.data(), 4);
-            got = v;
-            break;
-        }
-        default:
-            got = static_cast<std::uint8_t>(out[0]);
-            break;
-    }
-    QCOMPARE(got, expected);
-}
-
-void SampleMathTest::captureConversionAndOverflow_data() {
+void SampleMathTest::captureConversion_data() {
     QTest::addColumn<int>("captured");
     QTest::addColumn<float>("value");
-    QTest::addColumn<bool>("overflow");
-    QTest::newRow("silence") << 0 << 0.0f << false;
-    QTest::newRow("loud but clean") << 32000 << 32000.0f / 32768.0f << false;
-    QTest::newRow("one below the top") << 32766 << 32766.0f / 32768.0f << false;
-    QTest::newRow("positive rail") << 32767 << 32767.0f / 32768.0f << true;
-    QTest::newRow("negative rail") << -32768 << -1.0f << true;
-    QTest::newRow("one above the bottom") << -32767 << -32767.0f / 32768.0f << true;
-    QTest::newRow("negative clean") << -30000 << -30000.0f / 32768.0f << false;
+    QTest::newRow("silence") << 0 << 0.0f;
+    QTest::newRow("loud but clean") << 32000 << 32000.0f / 32768.0f;
+    QTest::newRow("one below the top") << 32766 << 32766.0f / 32768.0f;
+    QTest::newRow("positive rail") << 32767 << 32767.0f / 32768.0f;
+    QTest::newRow("negative rail") << -32768 << -1.0f;
+    QTest::newRow("one above the bottom") << -32767 << -32767.0f / 32768.0f;
+    QTest::newRow("negative clean") << -30000 << -30000.0f / 32768.0f;
 }
 
-void SampleMathTest::captureConversionAndOverflow() {
+void SampleMathTest::captureConversion() {
     QFETCH(int, captured);
     QFETCH(float, value);
-    QFETCH(bool, overflow);
     const auto in = static_cast<std::int16_t>(captured);
     float out = 0.0f;
     int16ToFloat(&in, 1, &out);
     QCOMPARE(out, value);
-    QCOMPARE(isPcmOverflow(out), overflow);
 }
 
 QTEST_GUILESS_MAIN(SampleMathTest)

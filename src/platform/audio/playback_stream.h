@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <memory>
+
+#include "chunk_stage.h"
+#include "console_notes.h"
+#include "server_connection.h"
+#include "stream_taps.h"
+#include "wave_reader.h"
+
+struct pa_mainloop_api;
+struct pa_stream;
+struct pa_time_event;
+
+// The play stream of the file chain: one file at a time, read in chunks as the server asks for
+// them, each chunk run through the chunk stage to the server and the file tap. The tap releases
+// samples to the displays by the stream's timing, as they are heard. Each playback carries the
+// generation it was started with; its end, when it runs out or fails, is signalled with it.
+// Threads and locking are those of ServerConnection; its lock guards all of the playback.
+class PlaybackStream : public QObject, private ServerConnection::Stream {
+    Q_OBJECT
+public:
+    // What the server holds of a playing file: ample for a loaded machine, since volume and Stop
+    // act on the server's side and are heard within the sink's own latency whatever the depth.
+    static constexpr int kBufferMs = 250;
+    // The server asks for more in steps this large. It keeps the sink's own latency at
+    // kBufferMs - 2 * kRequestMs, which bounds how soon a volume change is heard.
+    static constexpr int kRequestMs = 110;
+    // How often the file tap follows the play position. Each wake-up costs the audio thread a
+    // context switch; a few per display frame are enough.
+    static constexpr int kTapTickUs = 5000;
+    // The tap hands samples on this far ahead of the moment they are heard. A sample waits
+    // half a tap tick on average to be released, and then half a display frame (about 16.7 ms)
+    // for the pump and the next paint; releasing it that much early centres the picture on
+    // the sound instead of always trailing it.
+    static constexpr int kDisplayLeadUs = 8300 + kTapTickUs / 2;
+
+    PlaybackStream(ServerConnection& server, EngineVolumeStage& volume, RingSampleFeed& feed,
+                   EngineConnector& connector, ConsoleNotes& notes, QObject* parent = nullptr);
+    ~PlaybackStream() override;
+    PlaybackStream(const PlaybackStream&) = delete;
+    PlaybackStream& operator=(const PlaybackStream&) = delete;
+
+    // Plays `reader` as playback `generation`, replacing any other; ended follows.
+    void play(std::uint64_t generation, std::unique_ptr<WaveReader> reader);
+    // Stops playback `generation` (or an earlier one still playing); whether it had handed a
+    // frame to the server. No ended follows for it.
+    bool stop(std::uint64_t generation);
+    // Gives the playing stream the volume stage's level.
+    void applyVolume();
+    // Bytes held by the sample buffers.
+    std::size_t bufferBytes() const { return stage_.bufferBytes(); }
+
+signals:
+    // Playback `generation` has been heard to its end, or could not start or go on; `played`
+    // says whether it handed at least one frame to the server.
+    void ended(quint64 generation, bool played);
+
+private:
+    enum class Play : std::uint8_t { Idle, Waiting, Streaming, Draining, Finished, Failed };
+
+    void connectionLost() override;
+    void takeEvents(bool connected) override;
+    void deliverEvents() override;
+
+    static void onState(pa_stream* stream, void* self);
+    static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
+    static void onDrained(pa_stream* stream, int success, void* self);
+    static void onTapTick(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                          void* self);
+    static void onEndTime(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                          void* self);
+
+    // Lock held.
+    void applyVolumeLocked();
+    void open();
+    void close();
+    void end();
+    void fill(std::size_t bytes);
+    void followPlayPosition();
+    void releaseHeard(std::int64_t heard);
+    void finish(Play how);
+    void arm(pa_time_event* event, std::int64_t usec);
+
+    ServerConnection& server_;
+    EngineVolumeStage& volume_;
+    RingSampleFeed& feed_;
+    EngineConnector& connector_;
+    ConsoleNotes& notes_;
+
+    pa_time_event* tapTimer_ = nullptr;
+    pa_time_event* endTimer_ = nullptr;
+    Play play_ = Play::Idle;
+    pa_stream* stream_ = nullptr;
+    std::unique_ptr<WaveReader> reader_;
+    audio::ChunkStage stage_;
+    std::uint64_t generation_ = 0;
+    int rate_ = 0;
+    int streamLevel_ = 0;  // the level the stream was opened with
+    int error_ = 0;
+    bool readerDone_ = false;
+    std::int64_t written_ = 0;   // frames handed to the server in this playback
+    std::int64_t heard_ = 0;     // frames released to the file tap in this playback
+    std::uint64_t tapBase_ = 0;  // ring index of this playback's first sample
+
+    // What service() passes on once the lock is released.
+    PendingNotes pending_;
+    bool endDue_ = false;
+    std::uint64_t endedGeneration_ = 0;
+    bool endedPlayed_ = false;
+};
