@@ -24,7 +24,8 @@ void EngineWaveFile::setFileName(const QString& path) {
     channels_ = reader->channels();
     frames_ = reader->frames();
     if (frames_ == 0)
-        notes_->say(lcFile(), QStringLiteral("empty ") + path, QStringLiteral("no sound to play in ") + path);
+        notes_->say(lcFile(), QStringLiteral("empty ") + path,
+                    QStringLiteral("no sound to play in ") + path);
 }
 
 std::unique_ptr<WaveReader> EngineWaveFile::openForPlayback() const {

@@ -22,8 +22,8 @@ AudioEngine::AudioEngine()
       file_(std::make_unique<EngineWaveFile>(notes_.get())) {
     // Connecting starts here, so the first start does not wait for it.
     server_ = std::make_unique<ServerConnection>(*notes_);
-    playback_ = std::make_unique<PlaybackStream>(*server_, *volume_, *fileFeed_, *fileConnector_,
-                                                 *notes_);
+    playback_ =
+        std::make_unique<PlaybackStream>(*server_, *volume_, *fileFeed_, *fileConnector_, *notes_);
     capture_ = std::make_unique<CaptureStream>(*server_, *liveFeed_, *liveConnector_, *notes_);
     output_ = std::make_unique<EngineWaveOutput>(*file_, *playback_, *fileConnector_);
     input_ = std::make_unique<EngineWaveInput>(*capture_, *liveConnector_);

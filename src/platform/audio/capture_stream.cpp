@@ -105,8 +105,8 @@ void CaptureStream::open() {
     attr.tlength = UINT32_MAX;
     attr.prebuf = UINT32_MAX;
     attr.minreq = UINT32_MAX;
-    attr.fragsize = static_cast<std::uint32_t>(
-        pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &sampleFormat));
+    attr.fragsize =
+        static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &sampleFormat));
     feed_.setSampleRate(rate_);
     connector_.restartBlock();
     if (pa_stream_connect_record(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) < 0)

@@ -15,8 +15,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcServer, "soundboard.audio.server")
 }  // namespace
 
-ServerConnection::Lock::Lock(const ServerConnection& connection)
-    : mainloop_(connection.mainloop_) {
+ServerConnection::Lock::Lock(const ServerConnection& connection) : mainloop_(connection.mainloop_) {
     if (mainloop_) pa_threaded_mainloop_lock(mainloop_);
 }
 
@@ -31,8 +30,7 @@ ServerConnection::ServerConnection(ConsoleNotes& notes, QObject* parent)
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ >= 0) {
         wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
-        connect(wakeNotifier_.get(), &QSocketNotifier::activated, this,
-                &ServerConnection::service);
+        connect(wakeNotifier_.get(), &QSocketNotifier::activated, this, &ServerConnection::service);
     }
     mainloop_ = pa_threaded_mainloop_new();
     if (mainloop_ && wakeFd_ >= 0) {

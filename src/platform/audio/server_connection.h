@@ -106,8 +106,8 @@ private:
     int retryMs_ = kFirstRetryMs;
 
     // The mainloop lock guards these.
-    bool connectedFlag_ = false;  // the context reached the server; not yet taken
-    bool failedFlag_ = false;     // the context failed; not yet taken
+    bool connectedFlag_ = false;    // the context reached the server; not yet taken
+    bool failedFlag_ = false;       // the context failed; not yet taken
     bool contextWasReady_ = false;  // the current context reached the server
     bool priorityAsked_ = false;
     int priorityError_ = 0;

@@ -51,18 +51,17 @@ void ChunkStageTest::oneFrame_data() {
     const float nan = std::nanf("");
     const float inf = INFINITY;
     const float s5 = 1.0f / 2.70710678f;  // a 5.1 side's share of its output
-    QTest::newRow("mono passes through") << std::vector<float>{0.5f} << std::vector<float>{0.5f}
-                                         << 0.5f;
+    QTest::newRow("mono passes through")
+        << std::vector<float>{0.5f} << std::vector<float>{0.5f} << 0.5f;
     QTest::newRow("stereo keeps its sides, the tap averages")
         << std::vector<float>{0.5f, -0.25f} << std::vector<float>{0.5f, -0.25f} << 0.125f;
-    QTest::newRow("beyond full scale clips") << std::vector<float>{1.5f, -3.0f}
-                                             << std::vector<float>{1.0f, -1.0f} << 0.0f;
+    QTest::newRow("beyond full scale clips")
+        << std::vector<float>{1.5f, -3.0f} << std::vector<float>{1.0f, -1.0f} << 0.0f;
     QTest::newRow("the tap hears the clipped sound")
         << std::vector<float>{3.0f, 0.0f} << std::vector<float>{1.0f, 0.0f} << 0.5f;
-    QTest::newRow("NaN is silence") << std::vector<float>{nan} << std::vector<float>{0.0f}
-                                    << 0.0f;
-    QTest::newRow("infinities clip") << std::vector<float>{inf, -inf}
-                                     << std::vector<float>{1.0f, -1.0f} << 0.0f;
+    QTest::newRow("NaN is silence") << std::vector<float>{nan} << std::vector<float>{0.0f} << 0.0f;
+    QTest::newRow("infinities clip")
+        << std::vector<float>{inf, -inf} << std::vector<float>{1.0f, -1.0f} << 0.0f;
     QTest::newRow("three channels at full scale stay in range")
         << std::vector<float>{1.0f, 1.0f, 1.0f} << std::vector<float>{1.0f, 1.0f} << 1.0f;
     QTest::newRow("5.1 low-frequency left out")
@@ -70,8 +69,8 @@ void ChunkStageTest::oneFrame_data() {
     QTest::newRow("5.1 centre to both")
         << std::vector<float>{0, 0, 1, 0, 0, 0}
         << std::vector<float>{0.70710678f * s5, 0.70710678f * s5} << 0.70710678f * s5;
-    QTest::newRow("5.1 rear right") << std::vector<float>{0, 0, 0, 0, 0, 1}
-                                    << std::vector<float>{0.0f, s5} << 0.5f * s5;
+    QTest::newRow("5.1 rear right")
+        << std::vector<float>{0, 0, 0, 0, 0, 1} << std::vector<float>{0.0f, s5} << 0.5f * s5;
 }
 
 void ChunkStageTest::oneFrame() {
@@ -92,8 +91,7 @@ void ChunkStageTest::oneFrame() {
 // sound, and the buffers stay as they were allocated.
 void ChunkStageTest::fullChunks_data() {
     QTest::addColumn<int>("channels");
-    for (int channels : {1, 2, 3, 6, 8, 1024})
-        QTest::addRow("%d channel(s)", channels) << channels;
+    for (int channels : {1, 2, 3, 6, 8, 1024}) QTest::addRow("%d channel(s)", channels) << channels;
 }
 
 void ChunkStageTest::fullChunks() {
