@@ -50,7 +50,8 @@ private slots:
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
         SpectrumDisplay s;
-        DisplayPump pump(feed, g, o, s);
+        DisplayPump pump;
+        pump.add(feed, DisplayChain{&g, &o, &s});
         QVERIFY(!pump.timer().isActive());
         QVERIFY(pump.timer().interval() >= 15 && pump.timer().interval() <= 17);
         pump.start();
@@ -73,7 +74,8 @@ private slots:
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
         SpectrumDisplay s;
-        DisplayPump pump(feed, g, o, s);
+        DisplayPump pump;
+        pump.add(feed, DisplayChain{&g, &o, &s});
         feed.queueTone(static_cast<std::size_t>(queued), 3000.0, 0.5);
         pump.tick();
         QVERIFY(feed.queued.empty());
@@ -89,7 +91,8 @@ private slots:
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
         SpectrumDisplay s;
-        DisplayPump pump(feed, g, o, s);
+        DisplayPump pump;
+        pump.add(feed, DisplayChain{&g, &o, &s});
         pump.tick();
         QCOMPARE(feed.pulls, 1);
         QCOMPARE(g.sweepPosition(), 0);
@@ -104,7 +107,8 @@ private slots:
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
         SpectrumDisplay s;
-        DisplayPump pump(feed, g, o, s);
+        DisplayPump pump;
+        pump.add(feed, DisplayChain{&g, &o, &s});
         pump.tick();
         QCOMPARE(feed.pulls, DisplayPump::kMaxPulls);
         QCOMPARE(g.axisRate(), g.sampleRate());
@@ -116,7 +120,8 @@ private slots:
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
         SpectrumDisplay s;
-        DisplayPump pump(feed, g, o, s);
+        DisplayPump pump;
+        pump.add(feed, DisplayChain{&g, &o, &s});
         int overflows = 0;
         QObject::connect(&g, &SpectrogramDisplay::overflow, [&] { ++overflows; });
         feed.queueTone(1000, 500.0, 0.3);
