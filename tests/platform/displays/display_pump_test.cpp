@@ -131,6 +131,50 @@ private slots:
         pump.tick();
         QCOMPARE(overflows, 1);
     }
+
+    // One timer serves every chain: a tick drains each feed into its own chain only.
+    void oneTickServesEveryChain_data() {
+        QTest::addColumn<int>("liveQueued");
+        QTest::addColumn<int>("fileQueued");
+        QTest::newRow("both") << 2000 << 3000;
+        QTest::newRow("live only") << 2000 << 0;
+        QTest::newRow("file only") << 0 << 3000;
+        QTest::newRow("neither") << 0 << 0;
+    }
+    void oneTickServesEveryChain() {
+        QFETCH(int, liveQueued);
+        QFETCH(int, fileQueued);
+        FakeFeed live;
+        FakeFeed file;
+        live.rate = 22050;
+        file.rate = 44100;
+        live.queueTone(static_cast<std::size_t>(liveQueued), 1000.0, 0.5);
+        file.queueTone(static_cast<std::size_t>(fileQueued), 1000.0, 0.5);
+        SpectrogramDisplay lg, fg;
+        OscilloscopeDisplay lo, fo;
+        SpectrumDisplay ls, fs;
+        DisplayPump pump;
+        pump.add(live, DisplayChain{&lg, &lo, &ls});
+        pump.add(file, DisplayChain{&fg, &fo, &fs});
+        pump.tick();
+        QVERIFY(live.queued.empty() && file.queued.empty());
+        QCOMPARE(live.pulls, 1);
+        QCOMPARE(file.pulls, 1);
+        QCOMPARE(lo.isActive(), liveQueued > 0);
+        QCOMPARE(ls.isActive(), liveQueued > 0);
+        QCOMPARE(fo.isActive(), fileQueued > 0);
+        QCOMPARE(fs.isActive(), fileQueued > 0);
+        QCOMPARE(lg.axisRate(), liveQueued > 0 ? 22050 : lg.sampleRate());
+        QCOMPARE(fg.axisRate(), fileQueued > 0 ? 44100 : fg.sampleRate());
+    }
+
+    void aPumpWithoutChainsTicksIdle() {
+        DisplayPump pump;
+        QVERIFY(pump.isEmpty());
+        pump.tick();
+        pump.start();
+        QVERIFY(pump.timer().isActive());
+    }
 };
 
 QTEST_MAIN(DisplayPumpTest)
