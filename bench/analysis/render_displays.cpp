@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/analysis/limits.h"
 #include "platform/displays/oscilloscope_display.h"
 #include "platform/displays/spectrogram_display.h"
 #include "platform/displays/spectrum_display.h"
@@ -29,16 +30,16 @@ void pump(Display& d, const std::vector<float>& s, int rate, std::size_t upTo) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
-    const int rate = 22050;
+    const int rate = analysis::kDefaultSampleRate;
     const auto signal = chirpWithClicks(rate, 6.0, 100.0, 10000.0, 6.0);
 
     for (const bool scroll : {true, false}) {
         SpectrogramDisplay g;
         g.resize(617, 241);
-        g.setDrawScale(true);
-        g.setScroll(scroll);
+        g.setOption(DisplayOption::DrawScale, true);
+        g.setOption(DisplayOption::Scroll, scroll);
         for (const bool log : {false, true}) {
-            g.setLogAmplitude(log);
+            g.setOption(DisplayOption::LogAmplitude, log);
             pump(g, signal, rate, signal.size() * 4 / 5);
             const QString name = QStringLiteral("%1/spectrogram-%2-%3.png")
                                      .arg(dir, scroll ? "scroll" : "sweep", log ? "log" : "linear");
@@ -46,23 +47,25 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(name));
         }
     }
-    for (const int mode : {3, 0}) {
+    for (const bool rolling : {true, false}) {
         OscilloscopeDisplay o;
         o.resize(617, 101);
-        o.setDrawScale(true);
-        o.setScroll(mode == 3);
-        o.setMode(mode);
+        o.setOption(DisplayOption::DrawScale, true);
+        o.setOption(DisplayOption::Scroll, rolling);
+        o.setOption(DisplayOption::Rolling, rolling);
         pump(o, signal, rate, static_cast<std::size_t>(rate));
-        const QString name = QStringLiteral("%1/oscilloscope-mode%2.png").arg(dir).arg(mode);
+        const QString name =
+            QStringLiteral("%1/oscilloscope-%2.png").arg(dir, rolling ? "rolling" : "frames");
         o.snapshot().save(name);
         std::printf("%s\n", qPrintable(name));
     }
-    for (const int mode : {5, 3}) {
+    for (const bool gaps : {true, false}) {
         SpectrumDisplay s;
         s.resize(617, 57);
-        s.setMode(mode);
+        s.setOption(DisplayOption::BarGaps, gaps);
         pump(s, signal, rate, signal.size() / 2);
-        const QString name = QStringLiteral("%1/spectrum-mode%2.png").arg(dir).arg(mode);
+        const QString name =
+            QStringLiteral("%1/spectrum-%2.png").arg(dir, gaps ? "bar-gaps" : "bars");
         s.snapshot().save(name);
         std::printf("%s\n", qPrintable(name));
     }

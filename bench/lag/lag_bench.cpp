@@ -226,12 +226,13 @@ int main(int argc, char** argv) {
     OscilloscopeDisplay scope;
     SpectrumDisplay spectrum;
     spectrogram.resize(617, 241);  // as the window places it
-    spectrogram.setScroll(true);
-    spectrogram.setLogAmplitude(true);
+    spectrogram.setOption(DisplayOption::Scroll, true);
+    spectrogram.setOption(DisplayOption::LogAmplitude, true);
     spectrogram.setPaletteIndex(2);  // black to white
     spectrogram.setFftLength(fftLength);
     TimedFeed feed(engine.fileFeed(), origin);
-    DisplayPump pump(feed, spectrogram, scope, spectrum);
+    DisplayPump pump;
+    pump.add(feed, DisplayChain{&spectrogram, &scope, &spectrum});
     ColumnWatch watch(spectrogram, origin);
     // Connected after the pump's own tick, so it runs right after each one.
     QObject::connect(&pump.timer(), &QTimer::timeout, &app, [&] { watch.afterTick(); });

@@ -88,7 +88,8 @@ void BoardModel::startUp() {
     mysteryActive_ = false;
     sampleRate_ = kStartSampleRate;
     // Only start-up hands a rate to the live spectrogram; captures follow the files' rates.
-    displayView_.setSampleRate(DisplayView::Display::Spectrogram, sampleRate_);
+    displayView_.setSampleRate(DisplayView::Chain::Live, DisplayView::Kind::Spectrogram,
+                               sampleRate_);
     displays_.startUp();
     LoadButtonCaptions();
     showTriggerSources();

@@ -5,8 +5,6 @@
 #include <optional>
 #include <span>
 
-#include "platform/displays/display_modes.h"
-
 // What the board tells the window to show. The board never reads anything back: every value
 // it needs of a control reaches it as an argument when the control changes.
 class BoardView {
@@ -50,23 +48,38 @@ public:
     virtual void unloadAnswer() = 0;
 };
 
-// The six analysis displays and the two spinners that show their settings.
+// The six analysis displays: three kinds, each once in the live chain and once in the file
+// chain, and the two spinners that show their settings. A setting the board gives a kind
+// reaches that kind in both chains, the live one first; only a sample rate belongs to one
+// chain, the one whose sound it describes.
 class DisplayView {
 public:
-    enum class Display { Spectrogram, Oscope, Spectrum, SpectrogramWav, OscopeWav, SpectrumWav };
-    enum class Option { Accelerate, Embossed, DrawScale, LogAmplitude, Scroll };
+    enum class Kind { Spectrogram, Oscilloscope, Spectrum };
+    enum class Chain { Live, File };
+    enum class Option {
+        Accelerate,
+        Embossed,
+        DrawScale,
+        LogAmplitude,
+        Scroll,
+        // Spectrum: a gap between neighbouring bars.
+        BarGaps,
+        // Oscilloscope: a trace that rolls along with the signal rather than one per frame.
+        RollingTrace,
+    };
 
     virtual ~DisplayView() = default;
 
-    virtual void setSampleRate(Display display, int rate) = 0;
-    virtual void setFftLength(Display display, int length) = 0;
-    virtual void setAmplitudeScale(Display display, int scale) = 0;
-    virtual void setSensitivity(Display display, int dB) = 0;
-    virtual void setPaletteIndex(Display display, int index) = 0;
-    virtual void setUserPalette(Display display, std::span<const std::uint8_t> block) = 0;
-    virtual void setOption(Display display, Option option, bool on) = 0;
-    virtual void setSpectrumMode(Display display, SpectrumMode mode) = 0;
-    virtual void setScopeMode(Display display, ScopeMode mode) = 0;
+    virtual void setSampleRate(Chain chain, Kind kind, int rate) = 0;
+    virtual void setFftLength(Kind kind, int length) = 0;
+    // A kind ignores an option it has no use for.
+    virtual void setOption(Kind kind, Option option, bool on) = 0;
+
+    // The spectrograms' own settings.
+    virtual void setAmplitudeScale(int scale) = 0;
+    virtual void setSensitivity(int dB) = 0;
+    virtual void setPaletteIndex(int index) = 0;
+    virtual void setUserPalette(std::span<const std::uint8_t> block) = 0;
 
     // The spinners `fftLenSpin` and `ampScaleSpin`.
     virtual void showFftLength(int length) = 0;

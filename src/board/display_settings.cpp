@@ -5,7 +5,7 @@
 
 namespace {
 
-using Display = DisplayView::Display;
+using Kind = DisplayView::Kind;
 using Option = DisplayView::Option;
 
 bool isOn(Qt::CheckState state) {
@@ -36,96 +36,81 @@ void DisplaySettings::setFftLength(int length) {
 
 void DisplaySettings::fftDown() {
     setFftLength(fftLength_ / 2);
-    view_.setFftLength(Display::Oscope, fftLength_);
-    view_.setFftLength(Display::Spectrogram, fftLength_);
-    view_.setFftLength(Display::OscopeWav, fftLength_);
-    view_.setFftLength(Display::SpectrogramWav, fftLength_);
-    view_.showFftLength(fftLength_);
+    applyFftLength();
 }
 
 void DisplaySettings::fftUp() {
     setFftLength(fftLength_ * 2);
-    view_.setFftLength(Display::Oscope, fftLength_);
-    view_.setFftLength(Display::Spectrogram, fftLength_);
+    applyFftLength();
+}
+
+// The spectrums keep their own length.
+void DisplaySettings::applyFftLength() {
+    view_.setFftLength(Kind::Oscilloscope, fftLength_);
+    view_.setFftLength(Kind::Spectrogram, fftLength_);
     view_.showFftLength(fftLength_);
-    view_.setFftLength(Display::OscopeWav, fftLength_);
-    view_.setFftLength(Display::SpectrogramWav, fftLength_);
 }
 
 void DisplaySettings::amplitudeUp() {
     const int step = amplitudeScale_ < 10 ? 1 : 10;
-    amplitudeScale_ = analysis::clampInt(amplitudeScale_ + step, analysis::kMinAmplitudeScale,
-                                         analysis::kMaxAmplitudeScale);
-    view_.setAmplitudeScale(Display::Spectrogram, amplitudeScale_);
-    view_.setAmplitudeScale(Display::SpectrogramWav, amplitudeScale_);
-    view_.showAmplitudeScale(amplitudeScale_);
+    setAmplitudeScale(amplitudeScale_ + step);
 }
 
 void DisplaySettings::amplitudeDown() {
     const int step = amplitudeScale_ > 10 ? 10 : 1;
-    amplitudeScale_ = analysis::clampInt(amplitudeScale_ - step, analysis::kMinAmplitudeScale,
-                                         analysis::kMaxAmplitudeScale);
-    view_.setAmplitudeScale(Display::Spectrogram, amplitudeScale_);
-    view_.setAmplitudeScale(Display::SpectrogramWav, amplitudeScale_);
+    setAmplitudeScale(amplitudeScale_ - step);
+}
+
+void DisplaySettings::setAmplitudeScale(int scale) {
+    amplitudeScale_ =
+        analysis::clampInt(scale, analysis::kMinAmplitudeScale, analysis::kMaxAmplitudeScale);
+    view_.setAmplitudeScale(amplitudeScale_);
     view_.showAmplitudeScale(amplitudeScale_);
 }
 
 void DisplaySettings::sensitivityChanged(int dB) {
-    view_.setSensitivity(Display::Spectrogram, dB);
-    view_.setSensitivity(Display::SpectrogramWav, dB);
+    view_.setSensitivity(dB);
 }
 
 void DisplaySettings::paletteChanged(int position) {
     if (position < kPalettePositions - 1) {
-        view_.setPaletteIndex(Display::Spectrogram, position);
-        view_.setPaletteIndex(Display::SpectrogramWav, position);
+        view_.setPaletteIndex(position);
     } else {
-        BuildUserPalette();
+        buildUserPalette();
     }
 }
 
-void DisplaySettings::BuildUserPalette() {
+void DisplaySettings::buildUserPalette() {
     const analysis::LogicalPaletteBlock block = analysis::userPaletteBlock();
-    view_.setUserPalette(Display::Spectrogram, block);
-    view_.setUserPalette(Display::SpectrogramWav, block);
+    view_.setUserPalette(block);
 }
 
 void DisplaySettings::accelerateClicked(Qt::CheckState state) {
-    for (Display d :
-         {Display::Spectrogram, Display::Oscope, Display::SpectrogramWav, Display::OscopeWav}) {
-        view_.setOption(d, Option::Accelerate, isOn(state));
-    }
+    view_.setOption(Kind::Spectrogram, Option::Accelerate, isOn(state));
+    view_.setOption(Kind::Oscilloscope, Option::Accelerate, isOn(state));
 }
 
 void DisplaySettings::embossedClicked(Qt::CheckState state) {
-    view_.setOption(Display::Spectrogram, Option::Embossed, isOn(state));
-    view_.setOption(Display::SpectrogramWav, Option::Embossed, isOn(state));
+    view_.setOption(Kind::Spectrogram, Option::Embossed, isOn(state));
 }
 
 void DisplaySettings::drawScaleClicked(Qt::CheckState state) {
     drawScale_ = state;
-    for (Display d :
-         {Display::Spectrogram, Display::Oscope, Display::SpectrogramWav, Display::OscopeWav}) {
-        view_.setOption(d, Option::DrawScale, isOn(state));
-    }
+    view_.setOption(Kind::Spectrogram, Option::DrawScale, isOn(state));
+    view_.setOption(Kind::Oscilloscope, Option::DrawScale, isOn(state));
 }
 
 void DisplaySettings::logAmplitudeClicked(Qt::CheckState state) {
-    view_.setOption(Display::Spectrogram, Option::LogAmplitude, isOn(state));
-    view_.setOption(Display::SpectrogramWav, Option::LogAmplitude, isOn(state));
+    view_.setOption(Kind::Spectrogram, Option::LogAmplitude, isOn(state));
 }
 
+// Scrolling moves the spectrogram and rolls the scope's trace; the spectrum shows it with
+// gaps between its bars.
 void DisplaySettings::scrollClicked(Qt::CheckState state) {
     scroll_ = state;
     const bool on = isOn(state);
-    const SpectrumMode spectrum = on ? SpectrumMode::SeparatedBars : SpectrumMode::Bars;
-    const ScopeMode scope = on ? ScopeMode::Rolling : ScopeMode::Frames;
-    view_.setOption(Display::Spectrogram, Option::Scroll, on);
-    view_.setSpectrumMode(Display::Spectrum, spectrum);
-    view_.setOption(Display::Oscope, Option::Scroll, on);
-    view_.setScopeMode(Display::Oscope, scope);
-    view_.setOption(Display::SpectrogramWav, Option::Scroll, on);
-    view_.setSpectrumMode(Display::SpectrumWav, spectrum);
-    view_.setOption(Display::OscopeWav, Option::Scroll, on);
-    view_.setScopeMode(Display::OscopeWav, scope);
+    view_.setOption(Kind::Spectrogram, Option::Scroll, on);
+    view_.setOption(Kind::Spectrum, Option::BarGaps, on);
+    view_.setOption(Kind::Oscilloscope, Option::Scroll, on);
+    view_.setOption(Kind::Oscilloscope, Option::RollingTrace, on);
 }

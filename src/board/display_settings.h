@@ -5,8 +5,9 @@
 #include "board/board_view.h"
 
 // The right-hand column of the live panel: every control acts on the live and the file
-// displays alike, whichever panel is on screen. It keeps the FFT length and the amplitude
-// scale that the four displays share, and tells the displays and the spinners each new value.
+// displays alike, whichever panel is on screen, so each setting goes to a kind of display and
+// the view hands it to both chains. It keeps the FFT length and the amplitude scale that the
+// displays share, and tells the displays and the spinners each new value.
 class DisplaySettings {
 public:
     // The longest FFT the displays take: the spinner shows every length up to it on its four
@@ -33,7 +34,7 @@ public:
     void sensitivityChanged(int dB);
     // Palette switch position 0 to 8; the last one is the user palette.
     void paletteChanged(int position);
-    void BuildUserPalette();
+    void buildUserPalette();
 
     // Grey counts as on for every display option.
     void accelerateClicked(Qt::CheckState state);
@@ -47,6 +48,8 @@ public:
 
 private:
     void setFftLength(int length);
+    void applyFftLength();
+    void setAmplitudeScale(int scale);
 
     DisplayView& view_;
     int fftLength_;

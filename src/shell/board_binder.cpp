@@ -31,8 +31,8 @@ BoardModel::Controls startValuesOf(const WindowControls& c) {
     start.portCheck = c.chkParPort->checkState();
     start.framesReadOut = c.ckbFrames->checkState();
     start.answerWait = c.ansWait->value();
-    start.displays.fftLength = c.Spectrogram->fftLength();
-    start.displays.amplitudeScale = c.Spectrogram->amplitudeScale();
+    start.displays.fftLength = c.liveDisplays.spectrogram->fftLength();
+    start.displays.amplitudeScale = c.liveDisplays.spectrogram->amplitudeScale();
     start.displays.drawScale = c.ckbDrawScale->checkState();
     start.displays.scroll = c.ckbScroll->checkState();
     return start;
@@ -68,7 +68,7 @@ void bindControls(const WindowControls& c, BoardModel& board, QObject& context) 
 
     QObject::connect(c.btnStart, &QPushButton::clicked, &context, [b] { b->liveStart(); });
     QObject::connect(c.btnStop, &QPushButton::clicked, &context, [b] { b->liveStop(); });
-    QObject::connect(c.Spectrogram, &SpectrogramDisplay::overflow, &context,
+    QObject::connect(c.liveDisplays.spectrogram, &SpectrogramDisplay::overflow, &context,
                      [b] { b->overflow(); });
     onState(c.ckbFrames, context, [b](Qt::CheckState s) { b->framesReadOutChanged(s); });
 

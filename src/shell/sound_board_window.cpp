@@ -103,16 +103,12 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
                             components_.WaveIn, components_.Connector, components_.port,
                             components_.random, std::move(switches)},
         *view_, *view_, startValuesOf(controls_), this);
-    if (components_.liveFeed != nullptr) {
-        livePump_ = std::make_unique<DisplayPump>(*components_.liveFeed, *controls_.Spectrogram,
-                                                  *controls_.Oscope, *controls_.Spectrum);
-        livePump_->start();
-    }
-    if (components_.fileFeed != nullptr) {
-        filePump_ = std::make_unique<DisplayPump>(*components_.fileFeed, *controls_.SpectrogramWav,
-                                                  *controls_.OscopeWav, *controls_.SpectrumWav);
-        filePump_->start();
-    }
+    displayPump_ = std::make_unique<DisplayPump>();
+    if (components_.liveFeed != nullptr)
+        displayPump_->add(*components_.liveFeed, controls_.liveDisplays);
+    if (components_.fileFeed != nullptr)
+        displayPump_->add(*components_.fileFeed, controls_.fileDisplays);
+    if (!displayPump_->isEmpty()) displayPump_->start();
     bindControls(controls_, *board_, *this);
 
     fitWorkingHeight();

@@ -89,6 +89,5 @@ private:
     std::unique_ptr<WaveFileDialog> ownDialog_;
     std::unique_ptr<WindowView> view_;
     std::unique_ptr<BoardModel> board_;
-    std::unique_ptr<DisplayPump> livePump_;
-    std::unique_ptr<DisplayPump> filePump_;
+    std::unique_ptr<DisplayPump> displayPump_;
 };

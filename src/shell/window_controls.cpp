@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/analysis/limits.h"
 #include "platform/analysis/palette.h"
 #include "platform/controls/led.h"
 #include "platform/controls/led_spinner.h"
@@ -15,12 +16,13 @@
 #include "platform/controls/number_box.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/wheel.h"
-#include "platform/displays/oscilloscope_display.h"
-#include "platform/displays/spectrogram_display.h"
-#include "platform/displays/spectrum_display.h"
 #include "shell/caption_button.h"
 
 namespace {
+
+// The file chain's oscilloscope and spectrum start at the rate of most wave files; its
+// spectrogram, as the live chain, at the default rate.
+constexpr int kFileTraceRate = 44100;
 
 QFont labelFont() {
     QFont font(QStringLiteral("Arial"));
@@ -98,11 +100,10 @@ void createLivePanel(QWidget& window, WindowControls& c) {
     c.soundBoardPanel = place(new Panel(&window), "soundBoardPanel", 0, 8, 729, 441);
     QWidget* p = c.soundBoardPanel;
 
-    c.Spectrogram = place(new SpectrogramDisplay(p), "Spectrogram", 8, 24, 617, 241);
-    c.Oscope = place(new OscilloscopeDisplay(p), "Oscope", 8, 272, 617, 101);
-    c.Spectrum = place(new SpectrumDisplay(p), "Spectrum", 8, 376, 617, 57);
-    c.Oscope->setSampleRate(22050);
-    c.Spectrum->setSampleRate(22050);
+    c.liveDisplays = DisplayChain::create(
+        *p, QPoint(8, 24),
+        {QStringLiteral("Spectrogram"), QStringLiteral("Oscope"), QStringLiteral("Spectrum")},
+        analysis::kDefaultSampleRate);
 
     const QColor red(255, 0, 0);
     const QColor maroon(128, 0, 0);
@@ -158,11 +159,11 @@ void createWavFilePanel(QWidget& window, WindowControls& c, const QString& libra
     c.wavFilePanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     QWidget* p = c.wavFilePanel;
 
-    c.SpectrogramWav = place(new SpectrogramDisplay(p), "SpectrogramWav", 8, 16, 617, 241);
-    c.OscopeWav = place(new OscilloscopeDisplay(p), "OscopeWav", 8, 264, 617, 101);
-    c.SpectrumWav = place(new SpectrumDisplay(p), "SpectrumWav", 8, 368, 617, 57);
-    c.OscopeWav->setSampleRate(44100);
-    c.SpectrumWav->setSampleRate(44100);
+    c.fileDisplays =
+        DisplayChain::create(*p, QPoint(8, 16),
+                             {QStringLiteral("SpectrogramWav"), QStringLiteral("OscopeWav"),
+                              QStringLiteral("SpectrumWav")},
+                             kFileTraceRate);
 
     c.cmdSelectFile =
         place(new QPushButton(QStringLiteral("Select File"), p), "cmdSelectFile", 632, 16, 65, 25);

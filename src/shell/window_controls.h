@@ -4,20 +4,18 @@
 #include <array>
 
 #include "board/board_constants.h"
+#include "platform/displays/display_chain.h"
 
 class Led;
 class LedSpinner;
 class MultiSwitch;
 class NumberBox;
-class OscilloscopeDisplay;
 class Panel;
 class QCheckBox;
 class QFrame;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class SpectrogramDisplay;
-class SpectrumDisplay;
 class Wheel;
 
 // Every control of the main window, in its place; the window owns them. Each one carries its
@@ -36,9 +34,8 @@ struct WindowControls {
 
     // Live panel.
     Panel* soundBoardPanel = nullptr;
-    SpectrogramDisplay* Spectrogram = nullptr;
-    OscilloscopeDisplay* Oscope = nullptr;
-    SpectrumDisplay* Spectrum = nullptr;
+    // "Spectrogram", "Oscope", "Spectrum".
+    DisplayChain liveDisplays;
     Led* pcmLed1 = nullptr;
     Led* gainLed1 = nullptr;
     Led* pcmLed2 = nullptr;
@@ -58,9 +55,8 @@ struct WindowControls {
 
     // Wave-file panel.
     QFrame* wavFilePanel = nullptr;
-    SpectrogramDisplay* SpectrogramWav = nullptr;
-    OscilloscopeDisplay* OscopeWav = nullptr;
-    SpectrumDisplay* SpectrumWav = nullptr;
+    // "SpectrogramWav", "OscopeWav", "SpectrumWav".
+    DisplayChain fileDisplays;
     QPushButton* cmdSelectFile = nullptr;
     QLineEdit* WAVfileName = nullptr;
     QPushButton* cmdPlayFile = nullptr;

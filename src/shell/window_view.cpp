@@ -10,9 +10,7 @@
 #include "platform/controls/led_spinner.h"
 #include "platform/controls/number_box.h"
 #include "platform/controls/panel.h"
-#include "platform/displays/oscilloscope_display.h"
 #include "platform/displays/spectrogram_display.h"
-#include "platform/displays/spectrum_display.h"
 #include "platform/files/file_names.h"
 
 WindowView::WindowView(const WindowControls& controls, FileChooser& chooser)
@@ -124,90 +122,75 @@ void WindowView::unloadAnswer() {
     answer_ = nullptr;
 }
 
-QWidget* WindowView::widget(Display display) const {
-    switch (display) {
-        case Display::Spectrogram:
-            return c_.Spectrogram;
-        case Display::Oscope:
-            return c_.Oscope;
-        case Display::Spectrum:
-            return c_.Spectrum;
-        case Display::SpectrogramWav:
-            return c_.SpectrogramWav;
-        case Display::OscopeWav:
-            return c_.OscopeWav;
-        case Display::SpectrumWav:
-            return c_.SpectrumWav;
+namespace {
+
+DisplayKind displayKind(DisplayView::Kind kind) {
+    switch (kind) {
+        case DisplayView::Kind::Spectrogram:
+            return DisplayKind::Spectrogram;
+        case DisplayView::Kind::Oscilloscope:
+            return DisplayKind::Oscilloscope;
+        case DisplayView::Kind::Spectrum:
+            return DisplayKind::Spectrum;
     }
-    return nullptr;
+    return DisplayKind::Spectrogram;
 }
 
-void WindowView::setSampleRate(Display display, int rate) {
-    QWidget* w = widget(display);
-    if (auto* s = qobject_cast<SpectrogramDisplay*>(w)) s->setSampleRate(rate);
-    if (auto* o = qobject_cast<OscilloscopeDisplay*>(w)) o->setSampleRate(rate);
-    if (auto* s = qobject_cast<SpectrumDisplay*>(w)) s->setSampleRate(rate);
-}
-
-void WindowView::setFftLength(Display display, int length) {
-    QWidget* w = widget(display);
-    if (auto* s = qobject_cast<SpectrogramDisplay*>(w)) s->setFftLength(length);
-    if (auto* o = qobject_cast<OscilloscopeDisplay*>(w)) o->setFftLength(length);
-    if (auto* s = qobject_cast<SpectrumDisplay*>(w)) s->setFftLength(length);
-}
-
-void WindowView::setAmplitudeScale(Display display, int scale) {
-    if (auto* s = qobject_cast<SpectrogramDisplay*>(widget(display))) s->setAmplitudeScale(scale);
-}
-
-void WindowView::setSensitivity(Display display, int dB) {
-    if (auto* s = qobject_cast<SpectrogramDisplay*>(widget(display))) s->setSensitivity(dB);
-}
-
-void WindowView::setPaletteIndex(Display display, int index) {
-    if (auto* s = qobject_cast<SpectrogramDisplay*>(widget(display))) s->setPaletteIndex(index);
-}
-
-void WindowView::setUserPalette(Display display, std::span<const std::uint8_t> block) {
-    if (auto* s = qobject_cast<SpectrogramDisplay*>(widget(display))) s->setUserPalette(block);
-}
-
-void WindowView::setOption(Display display, Option option, bool on) {
-    QWidget* w = widget(display);
-    if (auto* s = qobject_cast<SpectrogramDisplay*>(w)) {
-        switch (option) {
-            case Option::Accelerate:
-                s->setAccelerate(on);
-                break;
-            case Option::Embossed:
-                s->setEmbossed(on);
-                break;
-            case Option::DrawScale:
-                s->setDrawScale(on);
-                break;
-            case Option::LogAmplitude:
-                s->setLogAmplitude(on);
-                break;
-            case Option::Scroll:
-                s->setScroll(on);
-                break;
-        }
-    } else if (auto* o = qobject_cast<OscilloscopeDisplay*>(w)) {
-        // The scope has no embossing and no amplitude scale.
-        if (option == Option::Accelerate) o->setAccelerate(on);
-        if (option == Option::DrawScale) o->setDrawScale(on);
-        if (option == Option::Scroll) o->setScroll(on);
+DisplayOption displayOption(DisplayView::Option option) {
+    switch (option) {
+        case DisplayView::Option::Accelerate:
+            return DisplayOption::Accelerate;
+        case DisplayView::Option::Embossed:
+            return DisplayOption::Embossed;
+        case DisplayView::Option::DrawScale:
+            return DisplayOption::DrawScale;
+        case DisplayView::Option::LogAmplitude:
+            return DisplayOption::LogAmplitude;
+        case DisplayView::Option::Scroll:
+            return DisplayOption::Scroll;
+        case DisplayView::Option::BarGaps:
+            return DisplayOption::BarGaps;
+        case DisplayView::Option::RollingTrace:
+            return DisplayOption::Rolling;
     }
+    return DisplayOption::Accelerate;
 }
 
-void WindowView::setSpectrumMode(Display display, SpectrumMode mode) {
-    if (auto* s = qobject_cast<SpectrumDisplay*>(widget(display)))
-        s->setMode(static_cast<int>(mode));
+}  // namespace
+
+std::array<const DisplayChain*, 2> WindowView::chains() const {
+    return {&c_.liveDisplays, &c_.fileDisplays};
 }
 
-void WindowView::setScopeMode(Display display, ScopeMode mode) {
-    if (auto* o = qobject_cast<OscilloscopeDisplay*>(widget(display)))
-        o->setMode(static_cast<int>(mode));
+void WindowView::setSampleRate(Chain chain, Kind kind, int rate) {
+    const DisplayChain& displays = chain == Chain::Live ? c_.liveDisplays : c_.fileDisplays;
+    displays.display(displayKind(kind)).setSampleRate(rate);
+}
+
+void WindowView::setFftLength(Kind kind, int length) {
+    for (const DisplayChain* chain : chains())
+        chain->display(displayKind(kind)).setFftLength(length);
+}
+
+void WindowView::setOption(Kind kind, Option option, bool on) {
+    for (const DisplayChain* chain : chains())
+        chain->display(displayKind(kind)).setOption(displayOption(option), on);
+}
+
+void WindowView::setAmplitudeScale(int scale) {
+    for (const DisplayChain* chain : chains()) chain->spectrogram->setAmplitudeScale(scale);
+}
+
+void WindowView::setSensitivity(int dB) {
+    for (const DisplayChain* chain : chains()) chain->spectrogram->setSensitivity(dB);
+}
+
+void WindowView::setPaletteIndex(int index) {
+    for (const DisplayChain* chain : chains()) chain->spectrogram->setPaletteIndex(index);
+}
+
+void WindowView::setUserPalette(std::span<const std::uint8_t> block) {
+    for (const DisplayChain* chain : chains()) chain->spectrogram->setUserPalette(block);
 }
 
 void WindowView::showFftLength(int length) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <array>
 
 #include "board/board_view.h"
 #include "shell/mystery_answer.h"
@@ -42,21 +43,20 @@ public:
     void hideAnswer() override;
     void unloadAnswer() override;
 
-    void setSampleRate(Display display, int rate) override;
-    void setFftLength(Display display, int length) override;
-    void setAmplitudeScale(Display display, int scale) override;
-    void setSensitivity(Display display, int dB) override;
-    void setPaletteIndex(Display display, int index) override;
-    void setUserPalette(Display display, std::span<const std::uint8_t> block) override;
-    void setOption(Display display, Option option, bool on) override;
-    void setSpectrumMode(Display display, SpectrumMode mode) override;
-    void setScopeMode(Display display, ScopeMode mode) override;
+    void setSampleRate(Chain chain, Kind kind, int rate) override;
+    void setFftLength(Kind kind, int length) override;
+    void setOption(Kind kind, Option option, bool on) override;
+    void setAmplitudeScale(int scale) override;
+    void setSensitivity(int dB) override;
+    void setPaletteIndex(int index) override;
+    void setUserPalette(std::span<const std::uint8_t> block) override;
     void showFftLength(int length) override;
     void showAmplitudeScale(int scale) override;
 
 private:
     MysteryAnswer& answer();
-    QWidget* widget(Display display) const;
+    // Both chains, the live one first.
+    std::array<const DisplayChain*, 2> chains() const;
 
     const WindowControls& c_;
     FileChooser& chooser_;

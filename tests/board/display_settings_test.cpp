@@ -3,16 +3,19 @@
 #include "platform/analysis/palette.h"
 #include "support/board_fixture.h"
 
-// The display settings column: what each control tells the six displays and two spinners.
+// The display settings column: what each control tells the kinds of display (the view hands
+// each setting to both chains) and the two spinners.
 class DisplaySettingsTest : public QObject {
     Q_OBJECT
 
-    using D = DisplayView::Display;
+    using K = DisplayView::Kind;
+    using C = DisplayView::Chain;
     using O = DisplayView::Option;
 
     static QList<int> fftLengths(const FakeView& view) {
-        return {view.at(D::Oscope).fftLength, view.at(D::Spectrogram).fftLength,
-                view.at(D::OscopeWav).fftLength, view.at(D::SpectrogramWav).fftLength};
+        return {view.at(K::Oscilloscope).fftLength, view.at(K::Spectrogram).fftLength,
+                view.at(K::Oscilloscope, C::File).fftLength,
+                view.at(K::Spectrogram, C::File).fftLength};
     }
 
 private slots:
@@ -26,21 +29,21 @@ private slots:
         QCOMPARE(fftLengths(rig.view), QList<int>({512, 512, 512, 512}));
         QCOMPARE(rig.view.fftShown, 512);
         // The spectrums keep their own length.
-        QVERIFY(rig.log.only({"view.setFftLength(2,", "view.setFftLength(5,"}).isEmpty());
+        QVERIFY(rig.log.only({"view.setFftLength(2,"}).isEmpty());
+        QCOMPARE(rig.view.at(K::Spectrum).fftLength, 512);  // the fake's start value, untouched
+        QCOMPARE(rig.view.at(K::Spectrum, C::File).fftLength, 512);
     }
 
-    // Down writes the spinner last; up writes it between the live and the file displays.
+    // The oscilloscopes, then the spectrograms, then the spinner, either way.
     void fftSpinnerWrittenAtItsStep_data() {
         QTest::addColumn<bool>("up");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("down") << false
                               << QStringList{"view.setFftLength(1,256)", "view.setFftLength(0,256)",
-                                             "view.setFftLength(4,256)", "view.setFftLength(3,256)",
                                              "view.showFftLength(256)"};
         QTest::newRow("up") << true
                             << QStringList{"view.setFftLength(1,1024)", "view.setFftLength(0,1024)",
-                                           "view.showFftLength(1024)", "view.setFftLength(4,1024)",
-                                           "view.setFftLength(3,1024)"};
+                                           "view.showFftLength(1024)"};
     }
 
     void fftSpinnerWrittenAtItsStep() {
@@ -103,9 +106,9 @@ private slots:
             p == 'u' ? settings.amplitudeUp() : settings.amplitudeDown();
             const int v = rig.view.amplitudeShown;
             seen << v;
-            QCOMPARE(rig.log.calls, QStringList({QString("view.setAmplitudeScale(0,%1)").arg(v),
-                                                 QString("view.setAmplitudeScale(3,%1)").arg(v),
+            QCOMPARE(rig.log.calls, QStringList({QString("view.setAmplitudeScale(%1)").arg(v),
                                                  QString("view.showAmplitudeScale(%1)").arg(v)}));
+            QCOMPARE(rig.view.at(K::Spectrogram, C::File).amplitudeScale, v);
         }
         QCOMPARE(seen, shown);
     }
@@ -113,8 +116,9 @@ private slots:
     void sensitivityCopiedToBothSpectrograms() {
         BoardRig rig;
         rig.board().displaySettings().sensitivityChanged(-42);
-        QCOMPARE(rig.log.calls,
-                 QStringList({"view.setSensitivity(0,-42)", "view.setSensitivity(3,-42)"}));
+        QCOMPARE(rig.log.calls, QStringList({"view.setSensitivity(-42)"}));
+        QCOMPARE(rig.view.at(K::Spectrogram).sensitivity, -42);
+        QCOMPARE(rig.view.at(K::Spectrogram, C::File).sensitivity, -42);
     }
 
     void paletteSwitchSetsTheIndex() {
@@ -122,20 +126,21 @@ private slots:
         DisplaySettings& settings = rig.board().displaySettings();
         for (int p = 0; p < 8; ++p) {
             settings.paletteChanged(p);
-            QCOMPARE(rig.view.at(D::Spectrogram).paletteIndex, p);
-            QCOMPARE(rig.view.at(D::SpectrogramWav).paletteIndex, p);
-            QVERIFY(!rig.view.at(D::Spectrogram).userPalette);
+            QCOMPARE(rig.view.at(K::Spectrogram).paletteIndex, p);
+            QCOMPARE(rig.view.at(K::Spectrogram, C::File).paletteIndex, p);
+            QVERIFY(!rig.view.at(K::Spectrogram).userPalette);
         }
         rig.log.calls.clear();
         settings.paletteChanged(8);
         // The user palette leaves the index and hands both spectrograms the user block.
-        QCOMPARE(rig.log.calls, QStringList({"view.setUserPalette(0)", "view.setUserPalette(3)"}));
+        QCOMPARE(rig.log.calls, QStringList({"view.setUserPalette"}));
         const analysis::LogicalPaletteBlock block = analysis::userPaletteBlock();
-        for (D d : {D::Spectrogram, D::SpectrogramWav}) {
-            QCOMPARE(rig.view.at(d).paletteIndex, 7);
-            QVERIFY(rig.view.at(d).userPalette);
-            QVERIFY(std::equal(block.begin(), block.end(), rig.view.at(d).userPaletteBlock.begin(),
-                               rig.view.at(d).userPaletteBlock.end()));
+        for (C c : {C::Live, C::File}) {
+            const FakeView::Shown& shown = rig.view.at(K::Spectrogram, c);
+            QCOMPARE(shown.paletteIndex, 7);
+            QVERIFY(shown.userPalette);
+            QVERIFY(std::equal(block.begin(), block.end(), shown.userPaletteBlock.begin(),
+                               shown.userPaletteBlock.end()));
         }
     }
 
@@ -158,58 +163,56 @@ private slots:
         BoardRig rig;
         DisplaySettings& settings = rig.board().displaySettings();
 
-        QList<D> targets;
+        QList<K> targets;
         O option;
         if (box == "accel") {
             settings.accelerateClicked(state);
             option = O::Accelerate;
-            targets = {D::Spectrogram, D::Oscope, D::SpectrogramWav, D::OscopeWav};
+            targets = {K::Spectrogram, K::Oscilloscope};
         } else if (box == "embossed") {
             settings.embossedClicked(state);
             option = O::Embossed;
-            targets = {D::Spectrogram, D::SpectrogramWav};
+            targets = {K::Spectrogram};
         } else if (box == "drawScale") {
             settings.drawScaleClicked(state);
             option = O::DrawScale;
-            targets = {D::Spectrogram, D::Oscope, D::SpectrogramWav, D::OscopeWav};
+            targets = {K::Spectrogram, K::Oscilloscope};
         } else {
             settings.logAmplitudeClicked(state);
             option = O::LogAmplitude;
-            targets = {D::Spectrogram, D::SpectrogramWav};
+            targets = {K::Spectrogram};
         }
         QStringList expectedCalls;
-        for (D d : targets) {
+        for (K k : targets) {
             expectedCalls
-                << QString("view.setOption(%1,%2,%3)").arg(int(d)).arg(int(option)).arg(expected);
+                << QString("view.setOption(%1,%2,%3)").arg(int(k)).arg(int(option)).arg(expected);
         }
         QCOMPARE(rig.log.calls, expectedCalls);
     }
 
+    // Scroll (4) for the spectrogram and the scope, bar gaps (5) for the spectrum, a rolling
+    // trace (6) for the scope.
     void scrollDisplay_data() {
         QTest::addColumn<Qt::CheckState>("state");
         QTest::addColumn<bool>("scroll");
-        QTest::addColumn<int>("spectrumMode");
-        QTest::addColumn<int>("scopeMode");
-        QTest::newRow("on") << Qt::Checked << true << 5 << 3;
-        QTest::newRow("grey") << Qt::PartiallyChecked << true << 5 << 3;
-        QTest::newRow("off") << Qt::Unchecked << false << 3 << 0;
+        QTest::newRow("on") << Qt::Checked << true;
+        QTest::newRow("grey") << Qt::PartiallyChecked << true;
+        QTest::newRow("off") << Qt::Unchecked << false;
     }
 
     void scrollDisplay() {
         QFETCH(Qt::CheckState, state);
         QFETCH(bool, scroll);
-        QFETCH(int, spectrumMode);
-        QFETCH(int, scopeMode);
         BoardRig rig;
         rig.board().displaySettings().scrollClicked(state);
         const QString s = QString::number(scroll);
-        const QString sp = QString::number(spectrumMode);
-        const QString sc = QString::number(scopeMode);
         QCOMPARE(rig.log.calls,
-                 QStringList({"view.setOption(0,4," + s + ")", "view.setSpectrumMode(2," + sp + ")",
-                              "view.setOption(1,4," + s + ")", "view.setScopeMode(1," + sc + ")",
-                              "view.setOption(3,4," + s + ")", "view.setSpectrumMode(5," + sp + ")",
-                              "view.setOption(4,4," + s + ")", "view.setScopeMode(4," + sc + ")"}));
+                 QStringList({"view.setOption(0,4," + s + ")", "view.setOption(2,5," + s + ")",
+                              "view.setOption(1,4," + s + ")", "view.setOption(1,6," + s + ")"}));
+        for (C c : {C::Live, C::File}) {
+            QCOMPARE(rig.view.option(K::Spectrum, c, O::BarGaps), scroll);
+            QCOMPARE(rig.view.option(K::Oscilloscope, c, O::RollingTrace), scroll);
+        }
     }
 
     // Start-up applies the draw-scale and scroll boxes as they stand, and nothing else.
@@ -229,14 +232,16 @@ private slots:
         BoardRig rig(controls);
         rig.board().startUp();
         const bool on = drawScale != Qt::Unchecked;
-        for (D d : {D::Spectrogram, D::Oscope, D::SpectrogramWav, D::OscopeWav}) {
-            QCOMPARE(rig.view.option(d, O::DrawScale), on);
-            QCOMPARE(rig.view.option(d, O::Scroll), scroll != Qt::Unchecked);
-            QVERIFY(!rig.view.at(d).options.count(O::Accelerate));
+        for (C c : {C::Live, C::File}) {
+            for (K k : {K::Spectrogram, K::Oscilloscope}) {
+                QCOMPARE(rig.view.option(k, c, O::DrawScale), on);
+                QCOMPARE(rig.view.option(k, c, O::Scroll), scroll != Qt::Unchecked);
+                QVERIFY(!rig.view.at(k, c).options.count(O::Accelerate));
+            }
         }
         const bool scrolls = scroll != Qt::Unchecked;
-        QCOMPARE(rig.view.at(D::Spectrum).mode, scrolls ? 5 : 3);
-        QCOMPARE(rig.view.at(D::OscopeWav).mode, scrolls ? 3 : 0);
+        QCOMPARE(rig.view.option(K::Spectrum, C::Live, O::BarGaps), scrolls);
+        QCOMPARE(rig.view.option(K::Oscilloscope, C::File, O::RollingTrace), scrolls);
         QCOMPARE(rig.log.only({"view.setFftLength", "view.setAmplitudeScale", "view.setSensitivity",
                                "view.setPalette", "view.setUserPalette", "view.showFftLength",
                                "view.showAmplitudeScale"}),

@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(rig.board().userStopped(), fileRate > 0);
         QVERIFY(!rig.board().liveTimed());
         // The live spectrogram keeps the rate start-up gave it.
-        QCOMPARE(rig.view.at(DisplayView::Display::Spectrogram).sampleRate, 22050);
+        QCOMPARE(rig.view.at(DisplayView::Kind::Spectrogram).sampleRate, 22050);
     }
 
     void stopLeavesBusySet() {

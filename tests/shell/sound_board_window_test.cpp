@@ -131,18 +131,18 @@ private slots:
         // Start-up applies draw scale and scroll only.
         for (const char* name : {"Spectrogram", "SpectrogramWav"}) {
             auto* s = rig.at<SpectrogramDisplay>(name);
-            QVERIFY(s->drawScale() && s->scroll());
-            QVERIFY(!s->accelerate());
+            QVERIFY(s->option(DisplayOption::DrawScale) && s->option(DisplayOption::Scroll));
+            QVERIFY(!s->option(DisplayOption::Accelerate));
             QCOMPARE(s->fftLength(), 512);
             QCOMPARE(s->amplitudeScale(), 30);
         }
         for (const char* name : {"Oscope", "OscopeWav"}) {
             auto* o = rig.at<OscilloscopeDisplay>(name);
-            QVERIFY(o->drawScale() && o->scroll());
-            QCOMPARE(o->mode(), int(ScopeMode::Rolling));
+            QVERIFY(o->option(DisplayOption::DrawScale) && o->option(DisplayOption::Scroll));
+            QVERIFY(o->option(DisplayOption::Rolling));
         }
-        QCOMPARE(rig.at<SpectrumDisplay>("Spectrum")->mode(), int(SpectrumMode::SeparatedBars));
-        QCOMPARE(rig.at<SpectrumDisplay>("SpectrumWav")->mode(), int(SpectrumMode::SeparatedBars));
+        QVERIFY(rig.at<SpectrumDisplay>("Spectrum")->option(DisplayOption::BarGaps));
+        QVERIFY(rig.at<SpectrumDisplay>("SpectrumWav")->option(DisplayOption::BarGaps));
 
         // Nothing is opened or started at start-up.
         QVERIFY(rig.log.calls.isEmpty());
@@ -305,13 +305,13 @@ private slots:
                 rig.chkS(18)->isChecked());
 
         rig.box("ckbScroll")->setChecked(false);
-        QCOMPARE(rig.at<OscilloscopeDisplay>("OscopeWav")->mode(), int(ScopeMode::Frames));
+        QVERIFY(!rig.at<OscilloscopeDisplay>("OscopeWav")->option(DisplayOption::Rolling));
         rig.box("ckbEmbossed")->setChecked(true);
-        QVERIFY(rig.at<SpectrogramDisplay>("SpectrogramWav")->embossed());
+        QVERIFY(rig.at<SpectrogramDisplay>("SpectrogramWav")->option(DisplayOption::Embossed));
         rig.box("ckbAccel")->setChecked(true);
-        QVERIFY(rig.at<OscilloscopeDisplay>("Oscope")->accelerate());
+        QVERIFY(rig.at<OscilloscopeDisplay>("Oscope")->option(DisplayOption::Accelerate));
         rig.box("ckbLogAmp")->setChecked(true);
-        QVERIFY(rig.at<SpectrogramDisplay>("Spectrogram")->logAmplitude());
+        QVERIFY(rig.at<SpectrogramDisplay>("Spectrogram")->option(DisplayOption::LogAmplitude));
 
         rig.at<MultiSwitch>("paletteSwitch")->setPosition(4);
         QCOMPARE(rig.at<SpectrogramDisplay>("SpectrogramWav")->paletteIndex(), 4);

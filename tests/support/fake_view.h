@@ -24,7 +24,6 @@ public:
         bool userPalette = false;
         std::vector<std::uint8_t> userPaletteBlock;
         std::map<Option, bool> options;
-        int mode = -1;  // the spectrum or scope mode value; -1 until one is set
     };
 
     explicit FakeView(CallLog& log) : log_(log) { selectionBoxes.fill(true); }
@@ -112,44 +111,44 @@ public:
         ++answerUnloads;
     }
 
-    // DisplayView
-    void setSampleRate(Display d, int rate) override {
-        log_.add(QStringLiteral("view.setSampleRate(%1,%2)").arg(int(d)).arg(rate));
-        at(d).sampleRate = rate;
+    // DisplayView: a setting for a kind is logged once and kept for both chains.
+    void setSampleRate(Chain chain, Kind kind, int rate) override {
+        log_.add(QStringLiteral("view.setSampleRate(%1,%2,%3)")
+                     .arg(chain == Chain::Live ? "live" : "file")
+                     .arg(int(kind))
+                     .arg(rate));
+        at(kind, chain).sampleRate = rate;
     }
-    void setFftLength(Display d, int length) override {
-        log_.add(QStringLiteral("view.setFftLength(%1,%2)").arg(int(d)).arg(length));
-        at(d).fftLength = length;
+    void setFftLength(Kind kind, int length) override {
+        log_.add(QStringLiteral("view.setFftLength(%1,%2)").arg(int(kind)).arg(length));
+        for (Shown* d : both(kind)) d->fftLength = length;
     }
-    void setAmplitudeScale(Display d, int scale) override {
-        log_.add(QStringLiteral("view.setAmplitudeScale(%1,%2)").arg(int(d)).arg(scale));
-        at(d).amplitudeScale = scale;
+    void setOption(Kind kind, Option option, bool on) override {
+        log_.add(
+            QStringLiteral("view.setOption(%1,%2,%3)").arg(int(kind)).arg(int(option)).arg(on));
+        for (Shown* d : both(kind)) d->options[option] = on;
     }
-    void setSensitivity(Display d, int dB) override {
-        log_.add(QStringLiteral("view.setSensitivity(%1,%2)").arg(int(d)).arg(dB));
-        at(d).sensitivity = dB;
+    void setAmplitudeScale(int scale) override {
+        log_.add(QStringLiteral("view.setAmplitudeScale(%1)").arg(scale));
+        for (Shown* d : both(Kind::Spectrogram)) d->amplitudeScale = scale;
     }
-    void setPaletteIndex(Display d, int index) override {
-        log_.add(QStringLiteral("view.setPaletteIndex(%1,%2)").arg(int(d)).arg(index));
-        at(d).paletteIndex = index;
-        at(d).userPalette = false;
+    void setSensitivity(int dB) override {
+        log_.add(QStringLiteral("view.setSensitivity(%1)").arg(dB));
+        for (Shown* d : both(Kind::Spectrogram)) d->sensitivity = dB;
     }
-    void setUserPalette(Display d, std::span<const std::uint8_t> block) override {
-        log_.add(QStringLiteral("view.setUserPalette(%1)").arg(int(d)));
-        at(d).userPalette = true;
-        at(d).userPaletteBlock.assign(block.begin(), block.end());
+    void setPaletteIndex(int index) override {
+        log_.add(QStringLiteral("view.setPaletteIndex(%1)").arg(index));
+        for (Shown* d : both(Kind::Spectrogram)) {
+            d->paletteIndex = index;
+            d->userPalette = false;
+        }
     }
-    void setOption(Display d, Option option, bool on) override {
-        log_.add(QStringLiteral("view.setOption(%1,%2,%3)").arg(int(d)).arg(int(option)).arg(on));
-        at(d).options[option] = on;
-    }
-    void setSpectrumMode(Display d, SpectrumMode mode) override {
-        log_.add(QStringLiteral("view.setSpectrumMode(%1,%2)").arg(int(d)).arg(int(mode)));
-        at(d).mode = int(mode);
-    }
-    void setScopeMode(Display d, ScopeMode mode) override {
-        log_.add(QStringLiteral("view.setScopeMode(%1,%2)").arg(int(d)).arg(int(mode)));
-        at(d).mode = int(mode);
+    void setUserPalette(std::span<const std::uint8_t> block) override {
+        log_.add(QStringLiteral("view.setUserPalette"));
+        for (Shown* d : both(Kind::Spectrogram)) {
+            d->userPalette = true;
+            d->userPaletteBlock.assign(block.begin(), block.end());
+        }
     }
     void showFftLength(int length) override {
         log_.add(QStringLiteral("view.showFftLength(%1)").arg(length));
@@ -160,11 +159,13 @@ public:
         amplitudeShown = scale;
     }
 
-    Shown& at(Display d) { return displays[static_cast<std::size_t>(d)]; }
-    const Shown& at(Display d) const { return displays[static_cast<std::size_t>(d)]; }
-    bool option(Display d, Option o) const {
-        const auto it = at(d).options.find(o);
-        return it != at(d).options.end() && it->second;
+    Shown& at(Kind kind, Chain chain = Chain::Live) { return displays[index(kind, chain)]; }
+    const Shown& at(Kind kind, Chain chain = Chain::Live) const {
+        return displays[index(kind, chain)];
+    }
+    bool option(Kind kind, Chain chain, Option o) const {
+        const auto it = at(kind, chain).options.find(o);
+        return it != at(kind, chain).options.end() && it->second;
     }
     // The user closes the answer window: it only hides.
     void closeAnswer() { answerVisible = false; }
@@ -189,11 +190,19 @@ public:
     QString answerText;
     QString answerCategory;
     QString answerFileName;
+    // Live spectrogram, oscilloscope, spectrum, then the file chain's.
     std::array<Shown, 6> displays{};
     int fftShown = 512;
     int amplitudeShown = 30;
 
 private:
+    static std::size_t index(Kind kind, Chain chain) {
+        return static_cast<std::size_t>(chain) * 3 + static_cast<std::size_t>(kind);
+    }
+    std::array<Shown*, 2> both(Kind kind) {
+        return {&at(kind, Chain::Live), &at(kind, Chain::File)};
+    }
+
     void loadAnswer() {
         if (answerLoaded) return;
         answerLoaded = true;

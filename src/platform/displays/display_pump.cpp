@@ -1,22 +1,17 @@
 #include "platform/displays/display_pump.h"
 
+#include <algorithm>
 #include <span>
 
 #include "platform/audio/sample_feed.h"
-#include "platform/displays/oscilloscope_display.h"
-#include "platform/displays/spectrogram_display.h"
-#include "platform/displays/spectrum_display.h"
 
-DisplayPump::DisplayPump(SampleFeed& feed, SpectrogramDisplay& spectrogram,
-                         OscilloscopeDisplay& scope, SpectrumDisplay& spectrum, QObject* parent)
-    : QObject(parent),
-      feed_(feed),
-      spectrogram_(spectrogram),
-      scope_(scope),
-      spectrum_(spectrum),
-      buffer_(kBufferSamples, 0.0f) {
+DisplayPump::DisplayPump(QObject* parent) : QObject(parent), buffer_(kBufferSamples, 0.0f) {
     timer_.setInterval(kIntervalMs);
     connect(&timer_, &QTimer::timeout, this, &DisplayPump::tick);
+}
+
+void DisplayPump::add(SampleFeed& feed, const DisplayChain& chain) {
+    routes_.push_back({&feed, chain});
 }
 
 void DisplayPump::start() {
@@ -27,15 +22,16 @@ void DisplayPump::stop() {
 }
 
 void DisplayPump::tick() {
+    for (const Route& route : routes_) drain(route);
+}
+
+void DisplayPump::drain(const Route& route) {
     for (int i = 0; i < kMaxPulls; ++i) {
-        std::size_t n = feed_.pull(buffer_.data(), buffer_.size());
+        std::size_t n = route.feed->pull(buffer_.data(), buffer_.size());
         if (n == 0) break;
         n = std::min(n, buffer_.size());  // a feed must not claim more than it was given room for
-        const int rate = feed_.sampleRate();
         const std::span<const float> samples(buffer_.data(), n);
-        spectrogram_.feed(samples, rate);
-        scope_.feed(samples, rate);
-        spectrum_.feed(samples, rate);
+        route.chain.feed(samples, route.feed->sampleRate());
         if (n < buffer_.size()) break;
     }
 }

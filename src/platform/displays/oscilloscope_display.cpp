@@ -1,6 +1,5 @@
 #include "platform/displays/oscilloscope_display.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -10,13 +9,12 @@
 #include "platform/analysis/scope_trace.h"
 #include "platform/displays/axis_ticks.h"
 #include "platform/displays/display_frame.h"
-#include "platform/displays/idle_watch.h"
 #include "platform/displays/dotted_overlay.h"
+#include "platform/displays/idle_watch.h"
 #include "platform/displays/trace_render.h"
 
 namespace {
 
-constexpr int kRollingMode = static_cast<int>(ScopeMode::Rolling);
 constexpr int kIdleMs = 500;
 constexpr int kAxisWidth = 20;
 constexpr int kAxisHeight = 12;
@@ -36,13 +34,9 @@ QFont axisFont() {
 }  // namespace
 
 struct OscilloscopeDisplay::Impl {
-    int sampleRate = 22050;
-    int fftLength = 512;
-    bool accelerate = false;
-    bool scroll = false;
-    bool drawScale = false;
-    int mode = 0;
-    int fedRate = 0;
+    explicit Impl(const DisplayState& settings) : state(settings) {}
+
+    const DisplayState& state;
     bool active = false;
 
     analysis::ScopeTrace trace{4 * analysis::kMaxFftLength};
@@ -63,8 +57,7 @@ struct OscilloscopeDisplay::Impl {
     double pendingSamples = 0.0;
     float lastMid = 0.0f;
 
-    int rate() const { return fedRate > 0 ? fedRate : sampleRate; }
-    bool sweeping() const { return mode == kRollingMode && !scroll; }
+    bool sweeping() const { return state.rolling && !state.scroll; }
     QRgb colour() const { return active ? qRgb(255, 255, 255) : display_frame::inactive().rgb(); }
 
     void syncSize(QSize size) {
@@ -75,7 +68,7 @@ struct OscilloscopeDisplay::Impl {
 
     void layout() {
         QRect r = display_frame::innerRect(widgetSize);
-        if (drawScale) r.adjust(kAxisWidth, 0, 0, -kAxisHeight);
+        if (state.drawScale) r.adjust(kAxisWidth, 0, 0, -kAxisHeight);
         r.setWidth(std::max(1, r.width()));
         r.setHeight(std::max(1, r.height()));
         plot = r;
@@ -91,7 +84,7 @@ struct OscilloscopeDisplay::Impl {
     }
 
     void recordGraticule() {
-        if (!drawScale) {
+        if (!state.drawScale) {
             graticule.clear();
             return;
         }
@@ -113,7 +106,7 @@ struct OscilloscopeDisplay::Impl {
         chrome = QImage(widgetSize.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         QPainter p(&chrome);
         display_frame::drawBevel(p, widgetSize);
-        if (!drawScale) return;
+        if (!state.drawScale) return;
         p.setFont(axisFont());
         p.setPen(display_frame::axisText());
         const QFontMetrics fm(p.font());
@@ -130,12 +123,13 @@ struct OscilloscopeDisplay::Impl {
             p.drawText(label, Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(m.text));
         }
         // The time a trace spans, one label per division.
-        const double traceSeconds = static_cast<double>(fftLength) / std::max(1, rate());
+        const double traceSeconds =
+            static_cast<double>(state.fftLength) / std::max(1, state.rate());
         for (int i = 0; i <= kDivisions; i += 2) {
             const int x = plot.left() + i * (plot.width() - 1) / kDivisions;
             const double t = traceSeconds * i / kDivisions;
             const QString s =
-                axis_ticks::timeLabel(mode == kRollingMode && scroll ? t - traceSeconds : t);
+                axis_ticks::timeLabel(state.rolling && state.scroll ? t - traceSeconds : t);
             const int tw = fm.horizontalAdvance(s);
             const int left = std::clamp(x - tw / 2, plot.left() - 4, plot.right() + 3 - tw);
             p.drawText(QRect(left, plot.bottom() + 2, tw + 1, fm.height()), Qt::AlignLeft, s);
@@ -158,8 +152,8 @@ struct OscilloscopeDisplay::Impl {
 
     trace_render::RowSpan drawWhole() {
         if (sweeping()) return {};
-        const std::span<float> samples(window.data(), static_cast<std::size_t>(fftLength));
-        if (mode == kRollingMode) {
+        const std::span<float> samples(window.data(), static_cast<std::size_t>(state.fftLength));
+        if (state.rolling) {
             trace.latest(samples);
         } else {
             trace.triggered(samples);
@@ -168,7 +162,7 @@ struct OscilloscopeDisplay::Impl {
         // The afterglow of the previous trace is the peak effect; accelerate drops it for a
         // plain clear.
         trace_render::RowSpan changed;
-        if (accelerate) {
+        if (state.accelerate) {
             clearImage();
             changed = {0, image.height() - 1};
         } else {
@@ -188,7 +182,7 @@ struct OscilloscopeDisplay::Impl {
 
     void drawColumns(std::span<const float> samples) {
         const int w = plot.width();
-        const double perColumn = static_cast<double>(fftLength) / w;
+        const double perColumn = static_cast<double>(state.fftLength) / w;
         pendingSamples += static_cast<double>(samples.size());
         // Only the columns that fit once across the plot can still be seen.
         const int columns =
@@ -233,8 +227,7 @@ struct OscilloscopeDisplay::Impl {
 };
 
 OscilloscopeDisplay::OscilloscopeDisplay(QWidget* parent)
-    : QWidget(parent), d_(std::make_unique<Impl>()) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    : AnalysisDisplay(512, parent), d_(std::make_unique<Impl>(state())) {
     d_->idle = std::make_unique<IdleWatch>(kIdleMs, [this] { markInactive(); });
     d_->syncSize(size());
 }
@@ -245,61 +238,33 @@ QSize OscilloscopeDisplay::sizeHint() const {
     return QSize(617, 101);
 }
 
-void OscilloscopeDisplay::setSampleRate(int rate) {
-    if (rate <= 0) return;
-    d_->sampleRate = rate;
+void OscilloscopeDisplay::rateChanged() {
     d_->renderChrome();
     update();
 }
-int OscilloscopeDisplay::sampleRate() const {
-    return d_->sampleRate;
-}
 
-void OscilloscopeDisplay::setFftLength(int length) {
-    d_->fftLength = analysis::clampFftLength(length);
+// Every write redraws, also of the length in force: the trace is drawn again from the
+// latest samples.
+void OscilloscopeDisplay::fftLengthWritten(int /*previous*/) {
     d_->renderChrome();
     d_->redrawWhole();
     update();
 }
-int OscilloscopeDisplay::fftLength() const {
-    return d_->fftLength;
-}
 
-void OscilloscopeDisplay::setAccelerate(bool on) {
-    d_->accelerate = on;
-}
-bool OscilloscopeDisplay::accelerate() const {
-    return d_->accelerate;
-}
-
-void OscilloscopeDisplay::setScroll(bool on) {
-    if (on == d_->scroll) return;
-    d_->scroll = on;
-    d_->layout();
-    update();
-}
-bool OscilloscopeDisplay::scroll() const {
-    return d_->scroll;
-}
-
-void OscilloscopeDisplay::setDrawScale(bool on) {
-    if (on == d_->drawScale) return;
-    d_->drawScale = on;
-    d_->layout();
-    update();
-}
-bool OscilloscopeDisplay::drawScale() const {
-    return d_->drawScale;
-}
-
-void OscilloscopeDisplay::setMode(int mode) {
-    if (mode == d_->mode) return;
-    d_->mode = mode;
-    d_->layout();
-    update();
-}
-int OscilloscopeDisplay::mode() const {
-    return d_->mode;
+void OscilloscopeDisplay::optionChanged(DisplayOption option) {
+    switch (option) {
+        case DisplayOption::DrawScale:
+        case DisplayOption::Scroll:
+        case DisplayOption::Rolling:
+            d_->layout();
+            update();
+            break;
+        case DisplayOption::Accelerate:
+        case DisplayOption::Embossed:
+        case DisplayOption::LogAmplitude:
+        case DisplayOption::BarGaps:
+            break;
+    }
 }
 
 bool OscilloscopeDisplay::isActive() const {
@@ -318,14 +283,7 @@ void OscilloscopeDisplay::markInactive() {
     update();
 }
 
-void OscilloscopeDisplay::feed(std::span<const float> samples, int rate) {
-    if (samples.empty()) return;
-    d_->syncSize(size());
-    if (rate > 0 && rate != d_->fedRate) {
-        d_->fedRate = rate;
-        d_->renderChrome();
-        update();
-    }
+void OscilloscopeDisplay::consume(std::span<const float> samples) {
     d_->active = true;
     d_->idle->fed();
     d_->trace.push(samples);
@@ -341,32 +299,19 @@ void OscilloscopeDisplay::feed(std::span<const float> samples, int rate) {
            rows.bottom - rows.top + 1);
 }
 
-QImage OscilloscopeDisplay::plotImage() const {
-    d_->syncSize(size());
+void OscilloscopeDisplay::syncSize(QSize size) const {
+    d_->syncSize(size);
+}
+
+QImage OscilloscopeDisplay::currentPlot() const {
     QImage trace = d_->image.copy();
     if (d_->graticule.isOn()) d_->graticule.restoreInto(trace);
     return trace;
 }
-QRect OscilloscopeDisplay::plotRect() const {
-    d_->syncSize(size());
+QRect OscilloscopeDisplay::plotArea() const {
     return d_->plot;
 }
 
-QImage OscilloscopeDisplay::snapshot() const {
-    d_->syncSize(size());
-    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    QPainter p(&image);
-    d_->paint(p, image.rect());
-    return image;
-}
-
-void OscilloscopeDisplay::paintEvent(QPaintEvent* event) {
-    d_->syncSize(size());
-    QPainter p(this);
-    d_->paint(p, event->rect());
-}
-
-void OscilloscopeDisplay::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    d_->syncSize(size());
+void OscilloscopeDisplay::paintArea(QPainter& painter, const QRect& area) const {
+    d_->paint(painter, area);
 }

@@ -1,48 +1,32 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
 #include <memory>
-#include <span>
 
-#include "platform/displays/display_modes.h"
+#include "platform/displays/analysis_display.h"
 
-class OscilloscopeDisplay : public QWidget {
+// The signal against time. Its FFT length is the number of samples one trace shows.
+class OscilloscopeDisplay : public AnalysisDisplay {
     Q_OBJECT
 public:
     explicit OscilloscopeDisplay(QWidget* parent = nullptr);
     ~OscilloscopeDisplay() override;
 
-    void setSampleRate(int rate);
-    int sampleRate() const;
-    // The number of samples one trace shows.
-    void setFftLength(int length);
-    int fftLength() const;
-    void setAccelerate(bool on);
-    bool accelerate() const;
-    void setScroll(bool on);
-    bool scroll() const;
-    void setDrawScale(bool on);
-    bool drawScale() const;
-    void setMode(int mode);
-    int mode() const;
-
-    void feed(std::span<const float> samples, int rate);
-
-    // The trace area as it appears now, without frame or graticule labels.
-    QImage plotImage() const;
-    QRect plotRect() const;
     // False until samples arrive and again once none have come for a while (grey trace).
     bool isActive() const;
     // Turns the trace grey; run by the idle timer, callable by tests.
     void markInactive();
-    QImage snapshot() const;
 
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void syncSize(QSize size) const override;
+    void paintArea(QPainter& painter, const QRect& area) const override;
+    QImage currentPlot() const override;
+    QRect plotArea() const override;
+    void consume(std::span<const float> samples) override;
+    void rateChanged() override;
+    void fftLengthWritten(int previous) override;
+    void optionChanged(DisplayOption option) override;
 
 private:
     struct Impl;

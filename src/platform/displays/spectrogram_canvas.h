@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/analysis/limits.h"
 #include "platform/analysis/palette.h"
 
 class QPainter;
@@ -20,8 +21,8 @@ public:
     struct Axes {
         bool drawScale = false;
         bool scroll = false;
-        int rate = 22050;          // frequency axis reaches rate / 2
-        double columnSeconds = 0;  // time one column stands for
+        int rate = analysis::kDefaultSampleRate;  // frequency axis reaches rate / 2
+        double columnSeconds = 0;                 // time one column stands for
     };
 
     void setWidgetSize(QSize size);

@@ -1,11 +1,9 @@
 #include "platform/displays/spectrogram_display.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "platform/analysis/limits.h"
@@ -22,19 +20,14 @@ constexpr float kClipLevel = 32767.0f / 32768.0f;
 }  // namespace
 
 struct SpectrogramDisplay::Impl {
-    int sampleRate = 22050;
-    int fftLength = 512;
+    explicit Impl(const DisplayState& settings) : state(settings) {}
+
+    const DisplayState& state;
     int amplitudeScale = 30;
     int sensitivity = -90;
     int paletteIndex = 1;
-    bool drawScale = false;
-    bool accelerate = false;
-    bool scroll = false;
-    bool logAmplitude = false;
-    bool embossed = false;
     analysis::Palette userPalette{};
     bool userActive = false;
-    int fedRate = 0;
 
     analysis::SpectrogramColumn column;
     SpectrogramCanvas canvas;
@@ -46,8 +39,7 @@ struct SpectrogramDisplay::Impl {
     std::vector<std::uint8_t> levels;
 
     // Accelerate halves the work: columns do not overlap and go unwindowed.
-    int hop() const { return accelerate ? fftLength : fftLength / 2; }
-    int axisRate() const { return fedRate > 0 ? fedRate : sampleRate; }
+    int hop() const { return state.accelerate ? state.fftLength : state.fftLength / 2; }
 
     const analysis::Palette& palette() const {
         return userActive ? userPalette : analysis::builtinPalette(paletteIndex);
@@ -67,26 +59,26 @@ struct SpectrogramDisplay::Impl {
 
     void updateAxes() {
         SpectrogramCanvas::Axes a;
-        a.drawScale = drawScale;
-        a.scroll = scroll;
-        a.rate = axisRate();
-        a.columnSeconds = static_cast<double>(hop()) / std::max(1, axisRate());
+        a.drawScale = state.drawScale;
+        a.scroll = state.scroll;
+        a.rate = state.rate();
+        a.columnSeconds = static_cast<double>(hop()) / std::max(1, state.rate());
         canvas.setAxes(a);
         reconfigureColumn();
     }
 
     void reconfigureColumn() {
-        column.configure(fftLength, canvas.plotRect().height());
-        column.setWindowed(!accelerate);
+        column.configure(state.fftLength, canvas.plotRect().height());
+        column.setWindowed(!state.accelerate);
         levels.assign(static_cast<std::size_t>(column.rows()), 0);
     }
 
-    void updateMapping() { column.setMapping({amplitudeScale, sensitivity, logAmplitude}); }
+    void updateMapping() { column.setMapping({amplitudeScale, sensitivity, state.logAmplitude}); }
     void updatePalette() { column.setPalette(palette()); }
 
     // Cut samples into columns; returns whether any column was written.
     bool consume(std::span<const float> samples) {
-        const int n = fftLength;
+        const int n = state.fftLength;
         const int step = hop();
         // A feed longer than the plot can show only needs its tail.
         const std::size_t useful = static_cast<std::size_t>(step) *
@@ -119,7 +111,7 @@ struct SpectrogramDisplay::Impl {
             samples = samples.subspan(static_cast<std::size_t>(take));
             if (filled >= n && sinceColumn >= step) {
                 const float* block = history.data() + (filled - n);
-                if (embossed) {
+                if (state.embossed) {
                     // Shading reads the levels of the column before, which a plain column
                     // left with the analysis rather than the canvas.
                     canvas.recallPreviousLevels([this](std::uint8_t* previous, int rows) {
@@ -140,8 +132,7 @@ struct SpectrogramDisplay::Impl {
 };
 
 SpectrogramDisplay::SpectrogramDisplay(QWidget* parent)
-    : QWidget(parent), d_(std::make_unique<Impl>()) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    : AnalysisDisplay(512, parent), d_(std::make_unique<Impl>(state())) {
     d_->canvas.setWidgetSize(size());
     d_->updateMapping();
     d_->updatePalette();
@@ -154,26 +145,38 @@ QSize SpectrogramDisplay::sizeHint() const {
     return QSize(617, 241);
 }
 
-void SpectrogramDisplay::setSampleRate(int rate) {
-    if (rate <= 0 || rate == d_->sampleRate) return;
-    d_->sampleRate = rate;
+void SpectrogramDisplay::rateChanged() {
     d_->updateAxes();
     update();
 }
-int SpectrogramDisplay::sampleRate() const {
-    return d_->sampleRate;
-}
 
-void SpectrogramDisplay::setFftLength(int length) {
-    const int n = analysis::clampFftLength(length);
-    if (n == d_->fftLength) return;
-    d_->fftLength = n;
+void SpectrogramDisplay::fftLengthWritten(int previous) {
+    if (fftLength() == previous) return;
     d_->resetHistory();
     d_->updateAxes();
     update();
 }
-int SpectrogramDisplay::fftLength() const {
-    return d_->fftLength;
+
+void SpectrogramDisplay::optionChanged(DisplayOption option) {
+    switch (option) {
+        case DisplayOption::Accelerate:
+            d_->resetHistory();
+            d_->updateAxes();
+            update();
+            break;
+        case DisplayOption::DrawScale:
+        case DisplayOption::Scroll:
+            d_->updateAxes();
+            update();
+            break;
+        case DisplayOption::LogAmplitude:
+            d_->updateMapping();
+            break;
+        case DisplayOption::Embossed:
+        case DisplayOption::BarGaps:
+        case DisplayOption::Rolling:
+            break;
+    }
 }
 
 void SpectrogramDisplay::setAmplitudeScale(int scale) {
@@ -213,60 +216,7 @@ bool SpectrogramDisplay::userPaletteActive() const {
     return d_->userActive;
 }
 
-void SpectrogramDisplay::setDrawScale(bool on) {
-    if (on == d_->drawScale) return;
-    d_->drawScale = on;
-    d_->updateAxes();
-    update();
-}
-bool SpectrogramDisplay::drawScale() const {
-    return d_->drawScale;
-}
-
-void SpectrogramDisplay::setAccelerate(bool on) {
-    if (on == d_->accelerate) return;
-    d_->accelerate = on;
-    d_->resetHistory();
-    d_->updateAxes();
-    update();
-}
-bool SpectrogramDisplay::accelerate() const {
-    return d_->accelerate;
-}
-
-void SpectrogramDisplay::setScroll(bool on) {
-    if (on == d_->scroll) return;
-    d_->scroll = on;
-    d_->updateAxes();
-    update();
-}
-bool SpectrogramDisplay::scroll() const {
-    return d_->scroll;
-}
-
-void SpectrogramDisplay::setLogAmplitude(bool on) {
-    d_->logAmplitude = on;
-    d_->updateMapping();
-}
-bool SpectrogramDisplay::logAmplitude() const {
-    return d_->logAmplitude;
-}
-
-void SpectrogramDisplay::setEmbossed(bool on) {
-    d_->embossed = on;
-}
-bool SpectrogramDisplay::embossed() const {
-    return d_->embossed;
-}
-
-void SpectrogramDisplay::feed(std::span<const float> samples, int rate) {
-    if (samples.empty()) return;
-    d_->syncSize(size());
-    if (rate > 0 && rate != d_->fedRate) {
-        d_->fedRate = rate;
-        d_->updateAxes();
-        update();
-    }
+void SpectrogramDisplay::consume(std::span<const float> samples) {
     const bool clipped = std::any_of(samples.begin(), samples.end(),
                                      [](float s) { return std::fabs(s) >= kClipLevel; });
     if (d_->consume(samples)) {
@@ -275,7 +225,7 @@ void SpectrogramDisplay::feed(std::span<const float> samples, int rate) {
             // The toolkit moves what is already on screen and asks only for the uncovered
             // columns at the right: a scrolling plot costs its new columns, not a copy of
             // the whole plot each frame.
-            QWidget::scroll(-change.shifted, 0, d_->canvas.plotRect());
+            scroll(-change.shifted, 0, d_->canvas.plotRect());
         } else if (!change.repaint.isEmpty()) {
             update(change.repaint);
         }
@@ -283,36 +233,22 @@ void SpectrogramDisplay::feed(std::span<const float> samples, int rate) {
     if (clipped) emit overflow();
 }
 
-QImage SpectrogramDisplay::plotImage() const {
-    d_->syncSize(size());
+void SpectrogramDisplay::syncSize(QSize size) const {
+    d_->syncSize(size);
+}
+QImage SpectrogramDisplay::currentPlot() const {
     return d_->canvas.visiblePlot();
 }
-QRect SpectrogramDisplay::plotRect() const {
-    d_->syncSize(size());
+QRect SpectrogramDisplay::plotArea() const {
     return d_->canvas.plotRect();
 }
 int SpectrogramDisplay::sweepPosition() const {
     return d_->canvas.cursor();
 }
 int SpectrogramDisplay::axisRate() const {
-    return d_->axisRate();
+    return state().rate();
 }
 
-QImage SpectrogramDisplay::snapshot() const {
-    d_->syncSize(size());
-    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    QPainter p(&image);
-    d_->canvas.paint(p, image.rect());
-    return image;
-}
-
-void SpectrogramDisplay::paintEvent(QPaintEvent* event) {
-    d_->syncSize(size());
-    QPainter p(this);
-    d_->canvas.paint(p, event->rect());
-}
-
-void SpectrogramDisplay::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    d_->syncSize(size());
+void SpectrogramDisplay::paintArea(QPainter& painter, const QRect& area) const {
+    d_->canvas.paint(painter, area);
 }

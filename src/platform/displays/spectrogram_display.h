@@ -1,23 +1,19 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <span>
 
+#include "platform/displays/analysis_display.h"
+
 // Time against frequency, newest at the right. Holds every setting the window writes and
 // reads back the value in force.
-class SpectrogramDisplay : public QWidget {
+class SpectrogramDisplay : public AnalysisDisplay {
     Q_OBJECT
 public:
     explicit SpectrogramDisplay(QWidget* parent = nullptr);
     ~SpectrogramDisplay() override;
 
-    void setSampleRate(int rate);
-    int sampleRate() const;
-    void setFftLength(int length);
-    int fftLength() const;
     void setAmplitudeScale(int scale);
     int amplitudeScale() const;
     void setSensitivity(int dB);
@@ -28,32 +24,12 @@ public:
     // green, blue and flags per entry. Copied before the call returns.
     void setUserPalette(std::span<const std::uint8_t> block);
 
-    void setDrawScale(bool on);
-    bool drawScale() const;
-    void setAccelerate(bool on);
-    bool accelerate() const;
-    void setScroll(bool on);
-    bool scroll() const;
-    void setLogAmplitude(bool on);
-    bool logAmplitude() const;
-    void setEmbossed(bool on);
-    bool embossed() const;
-
-    // Mono samples in [-1, 1] at `rate`, called on the UI thread by a display pump.
-    void feed(std::span<const float> samples, int rate);
-
-    // The plot as it appears now, left to right, without frame or axes.
-    QImage plotImage() const;
-    // Where the plot sits inside the widget.
-    QRect plotRect() const;
     // The column the next one is written to while sweeping (scroll off).
     int sweepPosition() const;
     // The rate the frequency axis is labelled from: the last fed rate, else sampleRate().
     int axisRate() const;
     // True while a user palette is what the display draws with.
     bool userPaletteActive() const;
-    // The whole display as painted: frame, axes and plot.
-    QImage snapshot() const;
 
     QSize sizeHint() const override;
 
@@ -62,8 +38,14 @@ signals:
     void overflow();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void syncSize(QSize size) const override;
+    void paintArea(QPainter& painter, const QRect& area) const override;
+    QImage currentPlot() const override;
+    QRect plotArea() const override;
+    void consume(std::span<const float> samples) override;
+    void rateChanged() override;
+    void fftLengthWritten(int previous) override;
+    void optionChanged(DisplayOption option) override;
 
 private:
     struct Impl;

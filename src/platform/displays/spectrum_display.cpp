@@ -1,6 +1,5 @@
 #include "platform/displays/spectrum_display.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -12,7 +11,6 @@
 
 namespace {
 
-constexpr int kSeparatedBarsMode = static_cast<int>(SpectrumMode::SeparatedBars);
 constexpr int kIdleMs = 500;
 // Bars above this fraction of the height take the second bar colour.
 constexpr float kPoint2 = 0.75f;
@@ -20,12 +18,12 @@ constexpr float kPoint2 = 0.75f;
 }  // namespace
 
 struct SpectrumDisplay::Impl {
-    int sampleRate = 22050;
-    int mode = 0;
+    explicit Impl(const DisplayState& settings) : state(settings) {}
+
+    const DisplayState& state;
     int gainDb = 3;
     int decay = 8;
     int verticalScale = 20;
-    int fedRate = 0;
     bool active = false;
     analysis::SpectrumBars bars;
     QSize widgetSize;
@@ -70,7 +68,7 @@ struct SpectrumDisplay::Impl {
             for (int x = 0; x < w; x += 2) line[x] = grid;
         }
         const QRgb bar = active ? qRgb(255, 255, 255) : display_frame::inactive().rgb();
-        trace_render::bars(image, bars.levels(), mode == kSeparatedBarsMode, bar, bar, kPoint2);
+        trace_render::bars(image, bars.levels(), state.barGaps, bar, bar, kPoint2);
         return QRect(plot.left(), plot.top() + first, plot.width(), h - first);
     }
     void redraw() {
@@ -93,9 +91,10 @@ struct SpectrumDisplay::Impl {
     }
 };
 
-SpectrumDisplay::SpectrumDisplay(QWidget* parent) : QWidget(parent), d_(std::make_unique<Impl>()) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+SpectrumDisplay::SpectrumDisplay(QWidget* parent)
+    : AnalysisDisplay(256, parent), d_(std::make_unique<Impl>(state())) {
     d_->idle = std::make_unique<IdleWatch>(kIdleMs, [this] { markInactive(); });
+    d_->bars.setFftLength(fftLength());
     d_->bars.setGainDb(d_->gainDb);
     d_->bars.setDecay(d_->decay);
     d_->bars.setVerticalScale(d_->verticalScale);
@@ -108,31 +107,17 @@ QSize SpectrumDisplay::sizeHint() const {
     return QSize(617, 57);
 }
 
-void SpectrumDisplay::setSampleRate(int rate) {
-    if (rate > 0) d_->sampleRate = rate;
-}
-int SpectrumDisplay::sampleRate() const {
-    return d_->sampleRate;
-}
-
-void SpectrumDisplay::setFftLength(int length) {
-    const int n = analysis::clampFftLength(length);
-    if (n == d_->bars.fftLength()) return;
-    d_->bars.setFftLength(n);
+void SpectrumDisplay::fftLengthWritten(int previous) {
+    if (fftLength() == previous) return;
+    d_->bars.setFftLength(fftLength());
     d_->redraw();
     update();
 }
-int SpectrumDisplay::fftLength() const {
-    return d_->bars.fftLength();
-}
 
-void SpectrumDisplay::setMode(int mode) {
-    d_->mode = mode;
+void SpectrumDisplay::optionChanged(DisplayOption option) {
+    if (option != DisplayOption::BarGaps) return;
     d_->redraw();
     update();
-}
-int SpectrumDisplay::mode() const {
-    return d_->mode;
 }
 
 void SpectrumDisplay::setGain(int dB) {
@@ -175,40 +160,23 @@ void SpectrumDisplay::markInactive() {
     update();
 }
 
-void SpectrumDisplay::feed(std::span<const float> samples, int rate) {
-    if (samples.empty()) return;
-    d_->syncSize(size());
-    if (rate > 0) d_->fedRate = rate;
+void SpectrumDisplay::consume(std::span<const float> samples) {
     d_->active = true;
     d_->idle->fed();
-    d_->bars.process(samples, d_->fedRate > 0 ? d_->fedRate : d_->sampleRate);
+    d_->bars.process(samples, state().rate());
     update(d_->redrawBars());
 }
 
-QImage SpectrumDisplay::plotImage() const {
-    d_->syncSize(size());
+void SpectrumDisplay::syncSize(QSize size) const {
+    d_->syncSize(size);
+}
+QImage SpectrumDisplay::currentPlot() const {
     return d_->image.copy();
 }
-QRect SpectrumDisplay::plotRect() const {
-    d_->syncSize(size());
+QRect SpectrumDisplay::plotArea() const {
     return d_->plot;
 }
 
-QImage SpectrumDisplay::snapshot() const {
-    d_->syncSize(size());
-    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    QPainter p(&image);
-    d_->paint(p, image.rect());
-    return image;
-}
-
-void SpectrumDisplay::paintEvent(QPaintEvent* event) {
-    d_->syncSize(size());
-    QPainter p(this);
-    d_->paint(p, event->rect());
-}
-
-void SpectrumDisplay::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    d_->syncSize(size());
+void SpectrumDisplay::paintArea(QPainter& painter, const QRect& area) const {
+    d_->paint(painter, area);
 }

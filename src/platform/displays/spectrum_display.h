@@ -1,26 +1,15 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
 #include <memory>
-#include <span>
 
-#include "platform/displays/display_modes.h"
+#include "platform/displays/analysis_display.h"
 
-class SpectrumDisplay : public QWidget {
+// Level against frequency: one bar per band, falling back slowly after a peak.
+class SpectrumDisplay : public AnalysisDisplay {
     Q_OBJECT
 public:
     explicit SpectrumDisplay(QWidget* parent = nullptr);
     ~SpectrumDisplay() override;
-
-    void setSampleRate(int rate);
-    int sampleRate() const;
-    void setFftLength(int length);
-    int fftLength() const;
-    void setMode(int mode);
-    int mode() const;
-
-    void feed(std::span<const float> samples, int rate);
 
     void setGain(int dB);
     int gain() const;
@@ -30,17 +19,19 @@ public:
     int verticalScale() const;
     // The bars' heights, 0 (floor) to 1 (top), lowest frequency first.
     std::span<const float> barLevels() const;
-    QImage plotImage() const;
-    QRect plotRect() const;
     bool isActive() const;
     void markInactive();
-    QImage snapshot() const;
 
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void syncSize(QSize size) const override;
+    void paintArea(QPainter& painter, const QRect& area) const override;
+    QImage currentPlot() const override;
+    QRect plotArea() const override;
+    void consume(std::span<const float> samples) override;
+    void fftLengthWritten(int previous) override;
+    void optionChanged(DisplayOption option) override;
 
 private:
     struct Impl;

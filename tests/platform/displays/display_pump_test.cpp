@@ -50,7 +50,8 @@ private slots:
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
         SpectrumDisplay s;
-        DisplayPump pump(feed, g, o, s);
+        DisplayPump pump;
+        pump.add(feed, DisplayChain{&g, &o, &s});
         QVERIFY(!pump.timer().isActive());
         QVERIFY(pump.timer().interval() >= 15 && pump.timer().interval() <= 17);
         pump.start();
@@ -73,7 +74,8 @@ private slots:
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
         SpectrumDisplay s;
-        DisplayPump pump(feed, g, o, s);
+        DisplayPump pump;
+        pump.add(feed, DisplayChain{&g, &o, &s});
         feed.queueTone(static_cast<std::size_t>(queued), 3000.0, 0.5);
         pump.tick();
         QVERIFY(feed.queued.empty());
@@ -89,7 +91,8 @@ private slots:
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
         SpectrumDisplay s;
-        DisplayPump pump(feed, g, o, s);
+        DisplayPump pump;
+        pump.add(feed, DisplayChain{&g, &o, &s});
         pump.tick();
         QCOMPARE(feed.pulls, 1);
         QCOMPARE(g.sweepPosition(), 0);
@@ -104,7 +107,8 @@ private slots:
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
         SpectrumDisplay s;
-        DisplayPump pump(feed, g, o, s);
+        DisplayPump pump;
+        pump.add(feed, DisplayChain{&g, &o, &s});
         pump.tick();
         QCOMPARE(feed.pulls, DisplayPump::kMaxPulls);
         QCOMPARE(g.axisRate(), g.sampleRate());
@@ -116,7 +120,8 @@ private slots:
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
         SpectrumDisplay s;
-        DisplayPump pump(feed, g, o, s);
+        DisplayPump pump;
+        pump.add(feed, DisplayChain{&g, &o, &s});
         int overflows = 0;
         QObject::connect(&g, &SpectrogramDisplay::overflow, [&] { ++overflows; });
         feed.queueTone(1000, 500.0, 0.3);
@@ -125,6 +130,50 @@ private slots:
         feed.queueTone(1000, 500.0, 1.5);
         pump.tick();
         QCOMPARE(overflows, 1);
+    }
+
+    // One timer serves every chain: a tick drains each feed into its own chain only.
+    void oneTickServesEveryChain_data() {
+        QTest::addColumn<int>("liveQueued");
+        QTest::addColumn<int>("fileQueued");
+        QTest::newRow("both") << 2000 << 3000;
+        QTest::newRow("live only") << 2000 << 0;
+        QTest::newRow("file only") << 0 << 3000;
+        QTest::newRow("neither") << 0 << 0;
+    }
+    void oneTickServesEveryChain() {
+        QFETCH(int, liveQueued);
+        QFETCH(int, fileQueued);
+        FakeFeed live;
+        FakeFeed file;
+        live.rate = 22050;
+        file.rate = 44100;
+        live.queueTone(static_cast<std::size_t>(liveQueued), 1000.0, 0.5);
+        file.queueTone(static_cast<std::size_t>(fileQueued), 1000.0, 0.5);
+        SpectrogramDisplay lg, fg;
+        OscilloscopeDisplay lo, fo;
+        SpectrumDisplay ls, fs;
+        DisplayPump pump;
+        pump.add(live, DisplayChain{&lg, &lo, &ls});
+        pump.add(file, DisplayChain{&fg, &fo, &fs});
+        pump.tick();
+        QVERIFY(live.queued.empty() && file.queued.empty());
+        QCOMPARE(live.pulls, 1);
+        QCOMPARE(file.pulls, 1);
+        QCOMPARE(lo.isActive(), liveQueued > 0);
+        QCOMPARE(ls.isActive(), liveQueued > 0);
+        QCOMPARE(fo.isActive(), fileQueued > 0);
+        QCOMPARE(fs.isActive(), fileQueued > 0);
+        QCOMPARE(lg.axisRate(), liveQueued > 0 ? 22050 : lg.sampleRate());
+        QCOMPARE(fg.axisRate(), fileQueued > 0 ? 44100 : fg.sampleRate());
+    }
+
+    void aPumpWithoutChainsTicksIdle() {
+        DisplayPump pump;
+        QVERIFY(pump.isEmpty());
+        pump.tick();
+        pump.start();
+        QVERIFY(pump.timer().isActive());
     }
 };
 

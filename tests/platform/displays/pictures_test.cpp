@@ -141,26 +141,26 @@ private slots:
         QFETCH(quint64, plot);
         SpectrogramDisplay d;
         d.resize(617, 241);
-        d.setDrawScale(true);
-        d.setScroll(scroll);
-        d.setLogAmplitude(logAmplitude);
-        d.setEmbossed(embossed);
-        d.setAccelerate(accelerate);
+        d.setOption(DisplayOption::DrawScale, true);
+        d.setOption(DisplayOption::Scroll, scroll);
+        d.setOption(DisplayOption::LogAmplitude, logAmplitude);
+        d.setOption(DisplayOption::Embossed, embossed);
+        d.setOption(DisplayOption::Accelerate, accelerate);
         pump(d, signalOf(signal, rate, 4.0), rate);
         comparePictures(d.snapshot(), d.plotRect(), d.plotImage(), painted, plot);
     }
 
     void oscilloscope_data() {
         QTest::addColumn<Signal>("signal");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("rolling");
         QTest::addColumn<bool>("scroll");
         QTest::addColumn<bool>("accelerate");
         // Shown again after the signal stopped: the idle timer's grey redraw.
         QTest::addColumn<bool>("idle");
         QTest::addColumn<quint64>("painted");
         QTest::addColumn<quint64>("plot");
-        const int frames = static_cast<int>(ScopeMode::Frames);
-        const int rolling = static_cast<int>(ScopeMode::Rolling);
+        const bool frames = false;
+        const bool rolling = true;
         QTest::newRow("chirp frames afterglow")
             << Signal::Chirp << frames << false << false << false << 0xaa56907cbe24b2d4ull
             << 0xa23a3917da1bf47eull;
@@ -190,7 +190,7 @@ private slots:
 
     void oscilloscope() {
         QFETCH(Signal, signal);
-        QFETCH(int, mode);
+        QFETCH(bool, rolling);
         QFETCH(bool, scroll);
         QFETCH(bool, accelerate);
         QFETCH(bool, idle);
@@ -198,11 +198,11 @@ private slots:
         QFETCH(quint64, plot);
         OscilloscopeDisplay d;
         d.resize(617, 101);
-        d.setDrawScale(true);
+        d.setOption(DisplayOption::DrawScale, true);
         d.setSampleRate(44100);
-        d.setMode(mode);
-        d.setScroll(scroll);
-        d.setAccelerate(accelerate);
+        d.setOption(DisplayOption::Rolling, rolling);
+        d.setOption(DisplayOption::Scroll, scroll);
+        d.setOption(DisplayOption::Accelerate, accelerate);
         pump(d, signalOf(signal, 44100, 1.3), 44100);
         if (idle) d.markInactive();
         comparePictures(d.snapshot(), d.plotRect(), d.plotImage(), painted, plot);
@@ -210,11 +210,11 @@ private slots:
 
     void spectrum_data() {
         QTest::addColumn<Signal>("signal");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("barGaps");
         QTest::addColumn<quint64>("painted");
         QTest::addColumn<quint64>("plot");
-        const int bars = static_cast<int>(SpectrumMode::Bars);
-        const int separated = static_cast<int>(SpectrumMode::SeparatedBars);
+        const bool bars = false;
+        const bool separated = true;
         QTest::newRow("chirp bars")
             << Signal::Chirp << bars << 0x56477c795b3dd6c0ull << 0x56477c795b3dd6c0ull;
         QTest::newRow("chirp separated")
@@ -227,13 +227,13 @@ private slots:
 
     void spectrum() {
         QFETCH(Signal, signal);
-        QFETCH(int, mode);
+        QFETCH(bool, barGaps);
         QFETCH(quint64, painted);
         QFETCH(quint64, plot);
         SpectrumDisplay d;
         d.resize(617, 57);
         d.setSampleRate(44100);
-        d.setMode(mode);
+        d.setOption(DisplayOption::BarGaps, barGaps);
         pump(d, signalOf(signal, 44100, 1.3), 44100);
         comparePictures(d.snapshot(), d.plotRect(), d.plotImage(), painted, plot);
     }

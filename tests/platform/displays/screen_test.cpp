@@ -35,17 +35,17 @@ Shown displayed(std::unique_ptr<Display> d, QSize size) {
 Shown make(Kind kind) {
     if (kind == Kind::SpectrogramScroll || kind == Kind::SpectrogramSweep) {
         auto d = std::make_unique<SpectrogramDisplay>();
-        d->setDrawScale(true);
-        d->setScroll(kind == Kind::SpectrogramScroll);
+        d->setOption(DisplayOption::DrawScale, true);
+        d->setOption(DisplayOption::Scroll, kind == Kind::SpectrogramScroll);
         return displayed(std::move(d), QSize(617, 241));
     }
     if (kind == Kind::Spectrum)
         return displayed(std::make_unique<SpectrumDisplay>(), QSize(617, 57));
     auto d = std::make_unique<OscilloscopeDisplay>();
-    d->setDrawScale(true);
+    d->setOption(DisplayOption::DrawScale, true);
     if (kind == Kind::ScopeRollingScroll) {
-        d->setMode(static_cast<int>(ScopeMode::Rolling));
-        d->setScroll(true);
+        d->setOption(DisplayOption::Rolling, true);
+        d->setOption(DisplayOption::Scroll, true);
     }
     return displayed(std::move(d), QSize(617, 101));
 }

@@ -18,18 +18,20 @@ private slots:
         QCOMPARE(g.amplitudeScale(), 30);
         QCOMPARE(g.sensitivity(), -90);
         QCOMPARE(g.paletteIndex(), 1);
-        QVERIFY(!g.accelerate() && !g.drawScale() && !g.scroll() && !g.logAmplitude() &&
-                !g.embossed() && !g.userPaletteActive());
+        QVERIFY(!g.option(DisplayOption::Accelerate) && !g.option(DisplayOption::DrawScale) &&
+                !g.option(DisplayOption::Scroll) && !g.option(DisplayOption::LogAmplitude) &&
+                !g.option(DisplayOption::Embossed) && !g.userPaletteActive());
         OscilloscopeDisplay o;
         QCOMPARE(o.fftLength(), 512);
-        QCOMPARE(o.mode(), 0);
-        QVERIFY(!o.accelerate() && !o.drawScale() && !o.scroll() && !o.isActive());
+        QVERIFY(!o.option(DisplayOption::Rolling));
+        QVERIFY(!o.option(DisplayOption::Accelerate) && !o.option(DisplayOption::DrawScale) &&
+                !o.option(DisplayOption::Scroll) && !o.isActive());
         SpectrumDisplay s;
         QCOMPARE(s.fftLength(), 256);
         QCOMPARE(s.gain(), 3);
         QCOMPARE(s.decay(), 8);
         QCOMPARE(s.verticalScale(), 20);
-        QCOMPARE(s.mode(), 0);
+        QVERIFY(!s.option(DisplayOption::BarGaps));
         QCOMPARE(s.barLevels().size(), std::size_t{128});
     }
 
@@ -66,13 +68,9 @@ private slots:
             {"scope fft", 1024, 1024},
             {"scope fft", 2, 8},
             {"scope fft", 100000, 16384},
-            {"scope mode", 3, 3},
-            {"scope mode", 0, 0},
             {"scope rate", 44100, 44100},
             {"spectrum fft", 512, 512},
             {"spectrum fft", 9, 8},
-            {"spectrum mode", 5, 5},
-            {"spectrum mode", 3, 3},
             {"spectrum gain", -6, -6},
             {"spectrum decay", 0, 0},
             {"spectrum decay", -3, 0},
@@ -102,10 +100,8 @@ private slots:
             {"spectrogram rate",
              {[&](int v) { g.setSampleRate(v); }, [&] { return g.sampleRate(); }}},
             {"scope fft", {[&](int v) { o.setFftLength(v); }, [&] { return o.fftLength(); }}},
-            {"scope mode", {[&](int v) { o.setMode(v); }, [&] { return o.mode(); }}},
             {"scope rate", {[&](int v) { o.setSampleRate(v); }, [&] { return o.sampleRate(); }}},
             {"spectrum fft", {[&](int v) { s.setFftLength(v); }, [&] { return s.fftLength(); }}},
-            {"spectrum mode", {[&](int v) { s.setMode(v); }, [&] { return s.mode(); }}},
             {"spectrum gain", {[&](int v) { s.setGain(v); }, [&] { return s.gain(); }}},
             {"spectrum decay", {[&](int v) { s.setDecay(v); }, [&] { return s.decay(); }}},
             {"spectrum vertical scale",
@@ -140,30 +136,47 @@ private slots:
         for (const char* s :
              {"spectrogram drawScale", "spectrogram accelerate", "spectrogram scroll",
               "spectrogram logAmplitude", "spectrogram embossed", "scope drawScale",
-              "scope accelerate", "scope scroll"})
+              "scope accelerate", "scope scroll", "scope rolling", "spectrum barGaps"})
             QTest::newRow(s) << QString::fromLatin1(s);
     }
     void booleanSettingsReadBack() {
         QFETCH(QString, setting);
         SpectrogramDisplay g;
         OscilloscopeDisplay o;
+        SpectrumDisplay s;
         using BoolSet = std::function<void(bool)>;
         using BoolGet = std::function<bool()>;
         const std::map<QString, std::pair<BoolSet, BoolGet>> access = {
             {"spectrogram drawScale",
-             {[&](bool v) { g.setDrawScale(v); }, [&] { return g.drawScale(); }}},
+             {[&](bool v) { g.setOption(DisplayOption::DrawScale, v); },
+              [&] { return g.option(DisplayOption::DrawScale); }}},
             {"spectrogram accelerate",
-             {[&](bool v) { g.setAccelerate(v); }, [&] { return g.accelerate(); }}},
-            {"spectrogram scroll", {[&](bool v) { g.setScroll(v); }, [&] { return g.scroll(); }}},
+             {[&](bool v) { g.setOption(DisplayOption::Accelerate, v); },
+              [&] { return g.option(DisplayOption::Accelerate); }}},
+            {"spectrogram scroll",
+             {[&](bool v) { g.setOption(DisplayOption::Scroll, v); },
+              [&] { return g.option(DisplayOption::Scroll); }}},
             {"spectrogram logAmplitude",
-             {[&](bool v) { g.setLogAmplitude(v); }, [&] { return g.logAmplitude(); }}},
+             {[&](bool v) { g.setOption(DisplayOption::LogAmplitude, v); },
+              [&] { return g.option(DisplayOption::LogAmplitude); }}},
             {"spectrogram embossed",
-             {[&](bool v) { g.setEmbossed(v); }, [&] { return g.embossed(); }}},
+             {[&](bool v) { g.setOption(DisplayOption::Embossed, v); },
+              [&] { return g.option(DisplayOption::Embossed); }}},
             {"scope drawScale",
-             {[&](bool v) { o.setDrawScale(v); }, [&] { return o.drawScale(); }}},
+             {[&](bool v) { o.setOption(DisplayOption::DrawScale, v); },
+              [&] { return o.option(DisplayOption::DrawScale); }}},
             {"scope accelerate",
-             {[&](bool v) { o.setAccelerate(v); }, [&] { return o.accelerate(); }}},
-            {"scope scroll", {[&](bool v) { o.setScroll(v); }, [&] { return o.scroll(); }}},
+             {[&](bool v) { o.setOption(DisplayOption::Accelerate, v); },
+              [&] { return o.option(DisplayOption::Accelerate); }}},
+            {"scope scroll",
+             {[&](bool v) { o.setOption(DisplayOption::Scroll, v); },
+              [&] { return o.option(DisplayOption::Scroll); }}},
+            {"scope rolling",
+             {[&](bool v) { o.setOption(DisplayOption::Rolling, v); },
+              [&] { return o.option(DisplayOption::Rolling); }}},
+            {"spectrum barGaps",
+             {[&](bool v) { s.setOption(DisplayOption::BarGaps, v); },
+              [&] { return s.option(DisplayOption::BarGaps); }}},
         };
         const auto& [set, get] = access.at(setting);
         set(true);
@@ -177,7 +190,7 @@ private slots:
         g.resize(617, 241);
         const QRect bare = g.plotRect();
         QCOMPARE(bare, QRect(5, 5, 607, 231));  // inside the bevels
-        g.setDrawScale(true);
+        g.setOption(DisplayOption::DrawScale, true);
         QVERIFY(g.plotRect().width() < bare.width());
         QVERIFY(g.plotRect().height() < bare.height());
         QCOMPARE(g.plotRect().right(), bare.right());

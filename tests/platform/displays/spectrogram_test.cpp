@@ -62,7 +62,8 @@ std::vector<float> sweep(std::size_t count, std::size_t offset) {
     std::vector<float> s(count);
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i + offset) / kRate;
-        s[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * (100.0 + 2000.0 * t) * t));
+        s[i] =
+            static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * (100.0 + 2000.0 * t) * t));
     }
     return s;
 }
@@ -126,9 +127,9 @@ private slots:
         QFETCH(bool, drawScale);
         SpectrogramDisplay d;
         d.resize(617, 241);
-        d.setScroll(scroll);
-        d.setDrawScale(drawScale);
-        d.setLogAmplitude(logAmplitude);
+        d.setOption(DisplayOption::Scroll, scroll);
+        d.setOption(DisplayOption::DrawScale, drawScale);
+        d.setOption(DisplayOption::LogAmplitude, logAmplitude);
         // On the log scale the floor is raised so the window's skirts fall below it.
         d.setSensitivity(logAmplitude ? -50 : -90);
         d.setPaletteIndex(2);                  // black to white: brightness follows level
@@ -153,7 +154,7 @@ private slots:
     void scrollKeepsTheNewestAtTheRight() {
         SpectrogramDisplay d;
         d.resize(617, 241);
-        d.setScroll(true);
+        d.setOption(DisplayOption::Scroll, true);
         d.setPaletteIndex(2);
         feedInTicks(d, tone(2048, 3000.0, 0.5));  // 7 columns of tone
         QImage img = d.plotImage();
@@ -172,7 +173,7 @@ private slots:
     void sweepWritesAtACursorThatWraps() {
         SpectrogramDisplay d;
         d.resize(617, 241);
-        d.setScroll(false);
+        d.setOption(DisplayOption::Scroll, false);
         d.setPaletteIndex(2);
         feedInTicks(d, tone(2048, 3000.0, 0.5));
         QImage img = d.plotImage();
@@ -200,7 +201,7 @@ private slots:
         QFETCH(int, columns);
         SpectrogramDisplay d;
         d.resize(617, 241);
-        d.setAccelerate(accelerate);
+        d.setOption(DisplayOption::Accelerate, accelerate);
         feedInTicks(d, tone(512 * 8, 1000.0, 0.5));
         QCOMPARE(d.sweepPosition(), columns);
     }
@@ -237,8 +238,8 @@ private slots:
     void userPaletteDrawsUntilTheIndexIsSetAgain() {
         SpectrogramDisplay d;
         d.resize(617, 241);
-        d.setScroll(true);
-        d.setLogAmplitude(true);
+        d.setOption(DisplayOption::Scroll, true);
+        d.setOption(DisplayOption::LogAmplitude, true);
         // A palette of two entries: dark blue below half level, orange above.
         const std::vector<std::uint8_t> block = {0x00, 0x03, 0x02, 0x00, 0, 0,
                                                  90,   0,    255,  128,  0, 0};
@@ -275,10 +276,10 @@ private slots:
         for (bool on : {false, true}) {
             SpectrogramDisplay d;
             d.resize(617, 241);
-            d.setScroll(false);
+            d.setOption(DisplayOption::Scroll, false);
             d.setPaletteIndex(2);
-            d.setLogAmplitude(true);
-            d.setEmbossed(on);
+            d.setOption(DisplayOption::LogAmplitude, true);
+            d.setOption(DisplayOption::Embossed, on);
             d.feed(tone(8192, 2000.0, 0.5), kRate);
             (on ? embossed : plain) = d.plotImage();
         }
@@ -298,28 +299,28 @@ private slots:
             << Stretches{{512, -90, 1, false, 5000}, {256, -90, 1, true, 3000}};
         QTest::newRow("embossed after plain and a longer transform")
             << Stretches{{256, -60, 1, false, 5000}, {1024, -60, 1, true, 4000}};
-        QTest::newRow("sensitivity and length changed with no column between")
-            << Stretches{{512, -90, 1, false, 5000}, {512, -40, 1, false, 100},
-                         {256, -40, 1, true, 3000}};
-        QTest::newRow("plain between embossed")
-            << Stretches{{512, -90, 1, true, 3000}, {512, -90, 1, false, 3000},
-                         {512, -90, 1, true, 3000}};
+        QTest::newRow("sensitivity and length changed with no column between") << Stretches{
+            {512, -90, 1, false, 5000}, {512, -40, 1, false, 100}, {256, -40, 1, true, 3000}};
+        QTest::newRow("plain between embossed") << Stretches{
+            {512, -90, 1, true, 3000}, {512, -90, 1, false, 3000}, {512, -90, 1, true, 3000}};
         QTest::newRow("palette changed between plain columns")
-            << Stretches{{256, -90, 1, false, 3000}, {256, -90, 2, false, 3000},
-                         {256, -90, 6, true, 2000}, {256, -90, 0, false, 2000}};
+            << Stretches{{256, -90, 1, false, 3000},
+                         {256, -90, 2, false, 3000},
+                         {256, -90, 6, true, 2000},
+                         {256, -90, 0, false, 2000}};
     }
     void settingsChangedBetweenColumnsDrawAsThroughLevels() {
         QFETCH(Stretches, stretches);
         SpectrogramDisplay d;
         d.resize(617, 241);
-        d.setScroll(false);
-        d.setLogAmplitude(true);
+        d.setOption(DisplayOption::Scroll, false);
+        d.setOption(DisplayOption::LogAmplitude, true);
         std::size_t fed = 0;
         for (const Stretch& st : stretches) {
             d.setFftLength(st.fftLength);
             d.setSensitivity(st.sensitivity);
             d.setPaletteIndex(st.paletteIndex);
-            d.setEmbossed(st.embossed);
+            d.setOption(DisplayOption::Embossed, st.embossed);
             d.feed(sweep(static_cast<std::size_t>(st.samples), fed), kRate);
             fed += static_cast<std::size_t>(st.samples);
         }
@@ -375,7 +376,7 @@ private slots:
     void axisIsLabelledFromTheFedRate() {
         SpectrogramDisplay d;
         d.resize(617, 241);
-        d.setDrawScale(true);
+        d.setOption(DisplayOption::DrawScale, true);
         QCOMPARE(d.axisRate(), 22050);
         const QImage before = d.snapshot();
         d.feed(tone(1024, 1000.0, 0.1, 44100), 44100);
@@ -408,8 +409,8 @@ private slots:
         SpectrogramDisplay d;
         d.resize(617, 241);
         d.setFftLength(fftLength);
-        d.setScroll(true);
-        d.setDrawScale(true);
+        d.setOption(DisplayOption::Scroll, true);
+        d.setOption(DisplayOption::DrawScale, true);
         std::vector<float> s = tone(static_cast<std::size_t>(count), 1234.0, 0.3);
         if (count > 10) s[10] = std::numeric_limits<float>::quiet_NaN();
         d.feed(s, rate);
@@ -420,7 +421,7 @@ private slots:
     void tinyWidgetStillDraws() {
         SpectrogramDisplay d;
         d.resize(3, 3);
-        d.setDrawScale(true);
+        d.setOption(DisplayOption::DrawScale, true);
         d.feed(tone(4096, 1000.0, 0.5), kRate);
         QVERIFY(!d.plotImage().isNull());
         QVERIFY(!d.snapshot().isNull());

@@ -76,7 +76,7 @@ private slots:
     void scopeSpansFullScale() {
         OscilloscopeDisplay o;
         o.resize(617, 101);
-        o.setAccelerate(true);  // no afterglow: only this trace
+        o.setOption(DisplayOption::Accelerate, true);  // no afterglow: only this trace
         o.feed(tone(4096, 22050.0 / 64, 1.0), 22050);
         const QImage img = o.plotImage();
         int top = img.height(), bottom = -1;
@@ -93,19 +93,19 @@ private slots:
     }
 
     void triggeredModeHoldsStillRollingMoves_data() {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("rolling");
         QTest::addColumn<bool>("still");
-        QTest::newRow("0: triggered sweep") << 0 << true;
-        QTest::newRow("3: rolling") << 3 << false;
+        QTest::newRow("triggered sweep") << false << true;
+        QTest::newRow("rolling") << true << false;
     }
     void triggeredModeHoldsStillRollingMoves() {
-        QFETCH(int, mode);
+        QFETCH(bool, rolling);
         QFETCH(bool, still);
         OscilloscopeDisplay o;
         o.resize(617, 101);
-        o.setScroll(true);
-        o.setMode(mode);
-        o.setAccelerate(true);
+        o.setOption(DisplayOption::Scroll, true);
+        o.setOption(DisplayOption::Rolling, rolling);
+        o.setOption(DisplayOption::Accelerate, true);
         // 100 Hz tone: 220.5 samples a period, so untriggered views drift.
         const auto s = tone(22050, 100.0, 0.7);
         o.feed(std::span<const float>(s).first(5000), 22050);
@@ -118,8 +118,8 @@ private slots:
     void rollingWithoutScrollSweepsAPen() {
         OscilloscopeDisplay o;
         o.resize(617, 101);
-        o.setMode(3);
-        o.setScroll(false);
+        o.setOption(DisplayOption::Rolling, true);
+        o.setOption(DisplayOption::Scroll, false);
         const QImage empty = o.plotImage();
         const int w = empty.width();
         // A trace is 512 samples across the width: 256 samples draw the left half.
@@ -131,15 +131,15 @@ private slots:
     }
 
     void spectrumBarPeaksAtTheTone_data() {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("5: separate bars") << 5;
-        QTest::newRow("3: filled curve") << 3;
+        QTest::addColumn<bool>("barGaps");
+        QTest::newRow("separate bars") << true;
+        QTest::newRow("filled curve") << false;
     }
     void spectrumBarPeaksAtTheTone() {
-        QFETCH(int, mode);
+        QFETCH(bool, barGaps);
         SpectrumDisplay s;
         s.resize(617, 57);
-        s.setMode(mode);
+        s.setOption(DisplayOption::BarGaps, barGaps);
         // Bin 32 of 256 at 22050 Hz.
         s.feed(tone(2048, 32 * 22050.0 / 256, 0.5), 22050);
         const auto levels = s.barLevels();
@@ -288,28 +288,28 @@ private slots:
     void oddInputsDoNotCrash_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("rate");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("rolling");
         QTest::addColumn<bool>("scroll");
-        QTest::newRow("rate 0 triggered") << 3000 << 0 << 0 << true;
-        QTest::newRow("huge rolling") << 5'000'000 << 44100 << 3 << true;
-        QTest::newRow("huge sweeping pen") << 5'000'000 << 44100 << 3 << false;
-        QTest::newRow("one sample pen") << 1 << 8000 << 3 << false;
-        QTest::newRow("unknown mode") << 3000 << 8000 << 42 << false;
+        QTest::newRow("rate 0 triggered") << 3000 << 0 << false << true;
+        QTest::newRow("huge rolling") << 5'000'000 << 44100 << true << true;
+        QTest::newRow("huge sweeping pen") << 5'000'000 << 44100 << true << false;
+        QTest::newRow("one sample pen") << 1 << 8000 << true << false;
+        QTest::newRow("triggered without scroll") << 3000 << 8000 << false << false;
     }
     void oddInputsDoNotCrash() {
         QFETCH(int, count);
         QFETCH(int, rate);
-        QFETCH(int, mode);
+        QFETCH(bool, rolling);
         QFETCH(bool, scroll);
         OscilloscopeDisplay o;
         SpectrumDisplay s;
         for (QWidget* w : {static_cast<QWidget*>(&o), static_cast<QWidget*>(&s)})
             w->resize(617, 80);
-        o.setMode(mode);
-        o.setScroll(scroll);
-        o.setDrawScale(true);
+        o.setOption(DisplayOption::Rolling, rolling);
+        o.setOption(DisplayOption::Scroll, scroll);
+        o.setOption(DisplayOption::DrawScale, true);
         o.setFftLength(16384);
-        s.setMode(mode);
+        s.setOption(DisplayOption::BarGaps, rolling);
         auto samples = tone(static_cast<std::size_t>(count), 500.0, 3.0);
         if (count > 2) samples[1] = std::numeric_limits<float>::infinity();
         o.feed(samples, rate);

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <span>
+
+#include "platform/analysis/limits.h"
+
+// What a display can be asked to draw differently. A kind keeps every option it is given and
+// acts on those that mean something to it.
+enum class DisplayOption {
+    Accelerate,
+    DrawScale,
+    Scroll,
+    Embossed,
+    LogAmplitude,
+    // Spectrum: a gap between neighbouring bars.
+    BarGaps,
+    // Oscilloscope: the trace rolls along with the signal instead of holding one frame.
+    Rolling,
+};
+
+// The settings every analysis display carries; a kind's drawing reads them as they stand.
+struct DisplayState {
+    int sampleRate = analysis::kDefaultSampleRate;
+    // The rate of the samples fed last; 0 until some arrive.
+    int fedRate = 0;
+    int fftLength = 512;
+    bool accelerate = false;
+    bool drawScale = false;
+    bool scroll = false;
+    bool embossed = false;
+    bool logAmplitude = false;
+    bool barGaps = false;
+    bool rolling = false;
+
+    // The rate the display's time and frequency axes follow.
+    int rate() const { return fedRate > 0 ? fedRate : sampleRate; }
+    bool& flag(DisplayOption option);
+    bool flag(DisplayOption option) const;
+};
+
+// One face for the spectrogram, the oscilloscope and the spectrum: the settings they share,
+// the samples they are fed, and painting, which each kind does from its own images into any
+// painter. A kind's drawing runs once per feed and once per paint, never per pixel, through
+// this face.
+class AnalysisDisplay : public QWidget {
+    Q_OBJECT
+public:
+    ~AnalysisDisplay() override;
+
+    // A rate of 0 or below is no rate and leaves the one in force.
+    void setSampleRate(int rate);
+    int sampleRate() const { return state_.sampleRate; }
+    // The nearest power of two the displays can draw.
+    void setFftLength(int length);
+    int fftLength() const { return state_.fftLength; }
+    void setOption(DisplayOption option, bool on);
+    bool option(DisplayOption option) const { return state_.flag(option); }
+
+    // Mono samples in [-1, 1] at `rate`, called on the UI thread by a display pump.
+    void feed(std::span<const float> samples, int rate);
+
+    // The plot as it appears now, without frame or axes.
+    QImage plotImage() const;
+    // Where the plot sits inside the widget.
+    QRect plotRect() const;
+    // The whole display as painted: frame, axes and plot.
+    QImage snapshot() const;
+
+protected:
+    AnalysisDisplay(int fftLength, QWidget* parent);
+
+    const DisplayState& state() const { return state_; }
+
+    // A hidden widget gets no resize event, so each kind follows the widget's size when it is
+    // next asked for a picture; const because reading the picture needs it.
+    virtual void syncSize(QSize size) const = 0;
+    virtual void paintArea(QPainter& painter, const QRect& area) const = 0;
+    virtual QImage currentPlot() const = 0;
+    virtual QRect plotArea() const = 0;
+    // Samples after the size and the rate are in force; never empty.
+    virtual void consume(std::span<const float> samples) = 0;
+    // The axis rate may have changed: a new sample rate or a new fed rate.
+    virtual void rateChanged() {}
+    // After every write of the length, also of the one in force.
+    virtual void fftLengthWritten(int previous) { static_cast<void>(previous); }
+    virtual void optionChanged(DisplayOption option) { static_cast<void>(option); }
+
+    void paintEvent(QPaintEvent* event) final;
+    void resizeEvent(QResizeEvent* event) final;
+
+private:
+    DisplayState state_;
+};
