@@ -108,11 +108,11 @@ SoundBoardWindow::~SoundBoardWindow() {
 }
 
 void SoundBoardWindow::setLibraryRoot(const QString& text) {
-    controls_.pelagonFolder->setText(text);
+    controls_.libraryRootBox->setText(text);
 }
 
 void SoundBoardWindow::setHardwareTriggersOn(bool on) {
-    controls_.chkParPort->setChecked(on);
+    controls_.portCheckBox->setChecked(on);
 }
 
 // A tool window has no task-bar entry on most window managers; on X11 the window also says so
@@ -163,7 +163,7 @@ void SoundBoardWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter presses the focused command button, or else the default button "Start".
         auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        QPushButton* target = focused != nullptr ? focused : controls_.btnStart;
+        QPushButton* target = focused != nullptr ? focused : controls_.liveStartButton;
         if (target->isEnabled()) target->click();
         event->accept();
         return;
