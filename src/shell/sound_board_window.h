@@ -29,8 +29,8 @@ public:
         // The wave-file open dialog (`OpenDialog`).
         FileChooser* fileChooser = nullptr;
         // The window's keys as push buttons: fed with the keys pressed while the window has
-        // the focus, except those typed into a text box. Polled with the port before the
-        // board's other sources (input devices). None by default.
+        // the focus, except those typed into a text box. Polled after the port and before the
+        // other sources (input devices). None by default.
         KeyHeldState* keys = nullptr;
         // The root box's text at start; empty: the build's default library.
         QString libraryRoot = {};
