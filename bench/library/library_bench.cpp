@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         }
     })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("rescan_captions", [&](benchmark::State& state) {
-        for (auto _ : state) rig.board().LoadButtonCaptions();
+        for (auto _ : state) rig.board().loadButtonCaptions();
     })->Unit(benchmark::kMicrosecond);
 
     CapturingReporter reporter;

@@ -23,9 +23,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/station_wiring.h"
 #include "board/board_model.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/port/port_io.h"
+#include "platform/port/port_switch_source.h"
 #include "platform/random/uniform_random.h"
 #include "shell/sound_board_window.h"
 
@@ -35,7 +37,7 @@ namespace {
 class SoakPort : public PortIo {
 public:
     void hold(std::uint8_t byte) { byte_ = byte; }
-    std::optional<std::uint8_t> DlPortReadPortUchar(std::uint32_t) override { return byte_; }
+    std::optional<std::uint8_t> readByte(std::uint32_t) override { return byte_; }
     QString problem() const override { return {}; }
 
 private:
@@ -123,8 +125,9 @@ int main(int argc, char* argv[]) {
 
     AudioEngine engine;
     SoakPort port;
+    PortSwitchSource portSwitches(port);
     UniformRandom random;
-    SoundBoardWindow window(SoundBoardWindow::componentsOf(engine, port, random));
+    SoundBoardWindow window(engineComponents(engine, portSwitches, random));
     if (parser.isSet(libraryOption)) window.setLibraryRoot(parser.value(libraryOption));
     window.setHardwareTriggersOn(true);
     window.show();

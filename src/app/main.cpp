@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "app/station_config.h"
+#include "app/station_wiring.h"
 #include "app/stop_signals.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/input/input_device_reader.h"
 #include "platform/input/input_settings.h"
 #include "platform/input/key_held_state.h"
 #include "platform/port/parallel_port.h"
+#include "platform/port/port_switch_source.h"
 #include "platform/random/uniform_random.h"
 #include "shell/sound_board_window.h"
 
@@ -94,11 +96,12 @@ int main(int argc, char* argv[]) {
 
     AudioEngine engine;
     ParallelPort port;
+    PortSwitchSource portSwitches(port);
     UniformRandom random;
-    SoundBoardWindow::Components components = SoundBoardWindow::componentsOf(engine, port, random);
+    SoundBoardWindow::Components components = engineComponents(engine, portSwitches, random);
     components.keys = &keys;
     components.libraryRoot = config.libraryRoot;
-    for (const auto& device : devices) components.switches.push_back(device.get());
+    for (const auto& device : devices) components.devices.switches.push_back(device.get());
     SoundBoardWindow window(components);
     window.setHardwareTriggersOn(config.portOn);
     // A stop signal closes the window as its close button does: the same shut-down, exit 0.

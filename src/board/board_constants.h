@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 // The shape of the board: thirty categories, each with its button and its selection box.
 namespace board {
 
@@ -10,8 +8,6 @@ constexpr int kCategoryCount = 30;
 constexpr int kBoxesPerColumn = 9;
 constexpr int kClearButtonCount = 3;
 
-// The status register of the parallel port whose base address is 0x378.
-constexpr std::uint32_t kPortStatusAddress = 889;
 // Port values 1 to 14 play their category, 15 starts a mystery game, 16 a timed live capture.
 constexpr int kLastCategoryPortValue = 14;
 constexpr int kMysteryPortValue = 15;

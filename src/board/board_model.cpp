@@ -1,16 +1,12 @@
 #include "board/board_model.h"
 
-#include <QLoggingCategory>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
 
 #include "platform/audio/audio_devices.h"
 #include "platform/input/switch_source.h"
-#include "platform/port/port_io.h"
 #include "platform/random/random_source.h"
-
-Q_LOGGING_CATEGORY(lcPort, "soundboard.port")
 
 namespace {
 
@@ -35,26 +31,28 @@ BoardModel::BoardModel(Devices devices, BoardView& view, DisplayView& displays, 
       displayView_(displays),
       library_(devices.random),
       displays_(displays, controls.displays),
-      Timer_(makeTimer("Timer", kFramesInterval)),
+      framesTimer_(makeTimer("Timer", kFramesInterval)),
       portTimer_(makeTimer("portTimer", kPortInterval)),
-      MysteryTimer1_(makeTimer("MysteryTimer1", halfWaitMs(controls.answerWait))),
-      MysteryTimer2_(makeTimer("MysteryTimer2", halfWaitMs(controls.answerWait))),
-      MysteryTimer3_(makeTimer("MysteryTimer3", kHideDelayMs)),
-      SoundBoard_(makeTimer("SoundBoard", kTimedLiveMs)),
+      warningTimer_(makeTimer("MysteryTimer1", halfWaitMs(controls.answerWait))),
+      revealTimer_(makeTimer("MysteryTimer2", halfWaitMs(controls.answerWait))),
+      hideAnswerTimer_(makeTimer("MysteryTimer3", kHideDelayMs)),
+      timedLiveTimer_(makeTimer("SoundBoard", kTimedLiveMs)),
       root_(std::move(controls.libraryRoot)),
       loop_(controls.loop),
       selection_(controls.selection),
       portCheck_(controls.portCheck),
       framesReadOut_(controls.framesReadOut),
       answerWait_(controls.answerWait) {
-    connect(&Timer_, &QTimer::timeout, this, &BoardModel::framesTick);
+    sources_.push_back(&devices_.port);
+    sources_.insert(sources_.end(), devices_.switches.begin(), devices_.switches.end());
+    connect(&framesTimer_, &QTimer::timeout, this, &BoardModel::framesTick);
     connect(&portTimer_, &QTimer::timeout, this, &BoardModel::portTick);
-    connect(&MysteryTimer1_, &QTimer::timeout, this, &BoardModel::mysteryTimer1);
-    connect(&MysteryTimer2_, &QTimer::timeout, this, &BoardModel::mysteryTimer2);
-    connect(&MysteryTimer3_, &QTimer::timeout, this, &BoardModel::mysteryTimer3);
-    connect(&SoundBoard_, &QTimer::timeout, this, &BoardModel::timedLiveEnd);
+    connect(&warningTimer_, &QTimer::timeout, this, &BoardModel::mysteryTimer1);
+    connect(&revealTimer_, &QTimer::timeout, this, &BoardModel::mysteryTimer2);
+    connect(&hideAnswerTimer_, &QTimer::timeout, this, &BoardModel::mysteryTimer3);
+    connect(&timedLiveTimer_, &QTimer::timeout, this, &BoardModel::timedLiveEnd);
     connect(&devices_.wavOut, &WaveOutput::playbackEnded, this, &BoardModel::playbackEnded);
-    connect(&devices_.Connector, &FrameConnector::frame, this, &BoardModel::frame);
+    connect(&devices_.liveConnector, &FrameConnector::frame, this, &BoardModel::frame);
 }
 
 BoardModel::~BoardModel() = default;
@@ -79,7 +77,7 @@ int BoardModel::halfWaitMs(int seconds) {
 // Start-up and shut-down.
 
 void BoardModel::startUp() {
-    Timer_.start();
+    framesTimer_.start();
     portTimer_.start();
     view_.showFileView();
     overflowLit_ = false;
@@ -91,13 +89,13 @@ void BoardModel::startUp() {
     displayView_.setSampleRate(DisplayView::Chain::Live, DisplayView::Kind::Spectrogram,
                                sampleRate_);
     displays_.startUp();
-    LoadButtonCaptions();
+    loadButtonCaptions();
     showTriggerSources();
 }
 
 void BoardModel::shutDown() {
-    Timer_.stop();
-    devices_.WaveIn.close();
+    framesTimer_.stop();
+    devices_.waveIn.stop();
     if (answerLoaded_) view_.unloadAnswer();
     answerLoaded_ = false;
 }
@@ -113,7 +111,7 @@ void BoardModel::categoryClicked(int k) {
 
 void BoardModel::pickAndPlay(int switchNumber) {
     const SoundDraw draw =
-        library_.PickRandomSound(SoundLibrary::categoryFolder(root_, switchNumber));
+        library_.pickRandomSound(SoundLibrary::categoryFolder(root_, switchNumber));
     noteLabel(draw.label);
     if (!draw.path.isEmpty()) view_.setFileName(draw.fileName);
     // Set also when empty: a category without sounds leaves nothing loaded, so nothing plays.
@@ -141,13 +139,13 @@ void BoardModel::selectionBoxChanged(int k, Qt::CheckState state) {
 
 void BoardModel::libraryRootChanged(const QString& text) {
     root_ = text;
-    LoadButtonCaptions();
+    loadButtonCaptions();
 }
 
-void BoardModel::LoadButtonCaptions() {
+void BoardModel::loadButtonCaptions() {
     for (int n = 1; n <= board::kCategoryCount; ++n) {
         view_.setCategoryCaption(
-            n - 1, SoundLibrary::ReadCategoryLabel(SoundLibrary::categoryFolder(root_, n)));
+            n - 1, SoundLibrary::readCategoryLabel(SoundLibrary::categoryFolder(root_, n)));
     }
 }
 
@@ -161,22 +159,21 @@ void BoardModel::portTick() {
     // Grey counts as on here, unlike the loop and selection-box tests.
     if (portCheck_ == Qt::Unchecked) return;
 
-    const std::optional<std::uint8_t> byte =
-        devices_.port.DlPortReadPortUchar(board::kPortStatusAddress);
-    notePortProblem(byte.has_value());
-    showTriggerSources();
-    // With no port and no other source there is nothing to act on: keep the last value.
-    if (!byte && devices_.switches.empty()) return;
-
-    // Bits 3 to 7 of the status byte form the value; the three low bits are unused lines. The
-    // other sources join in as one more switch on the same lines: the lowest switch held
-    // anywhere is the value, as a port byte shows one switch. An absent source holds nothing
-    // and silences none of the others.
-    int value = byte ? *byte / 8 : 0;
-    for (const SwitchSource* source : devices_.switches) {
+    // The lowest switch held anywhere is the value, as a port byte shows one switch. A source
+    // that cannot be read gives nothing and silences none of the others; with nothing readable
+    // at all there is nothing to act on, and the read-out keeps the last value.
+    bool anyValue = false;
+    int value = 0;
+    for (SwitchSource* source : sources_) {
+        source->poll();
+        if (!source->hasValue()) continue;
+        anyValue = true;
         const int held = source->lowestHeld();
         if (held > 0 && (value == 0 || held < value)) value = held;
     }
+    showPortProblem();
+    showTriggerSources();
+    if (!anyValue) return;
     view_.setPortValue(value);
 
     // Every test reads `busy` anew, so an action that starts something shuts out the rest. No
@@ -194,29 +191,17 @@ void BoardModel::portTick() {
     }
 }
 
-void BoardModel::notePortProblem(bool portRead) {
-    if (!portRead) {
-        // No port to read (no hardware, no permission): the port acts on nothing, but the user
-        // sees why its switches do nothing.
-        QString why = devices_.port.problem();
-        if (why.isEmpty()) why = QStringLiteral("No parallel port found");
-        if (portProblem_ != why) {
-            // The port controls lie below the window's working height, so say it once on the
-            // console too.
-            qCWarning(lcPort).noquote() << why;
-            portProblem_ = why;
-            view_.setPortProblem(why);
-        }
-    } else if (!portProblem_.isEmpty()) {
-        portProblem_.clear();
-        view_.setPortProblem(QString());
-    }
+void BoardModel::showPortProblem() {
+    const QString why = devices_.port.problem();
+    if (why == portProblem_) return;
+    portProblem_ = why;
+    view_.setPortProblem(why);
 }
 
 void BoardModel::showTriggerSources() {
     // Each source by its name while it works, else by what keeps it from working.
-    QStringList lines{portProblem_.isEmpty() ? QStringLiteral("Parallel port") : portProblem_};
-    for (const SwitchSource* source : devices_.switches) {
+    QStringList lines;
+    for (const SwitchSource* source : sources_) {
         const QString why = source->problem();
         lines << (why.isEmpty() ? source->name() : why);
     }
@@ -261,7 +246,6 @@ void BoardModel::playbackEnded() {
     // once, for ever, and hold `busy`; the loop ends as after a Stop.
     if (loop_ == Qt::Checked && !userStopped_ && devices_.wavOut.lastPlaybackPlayed()) {
         devices_.wavFile.setPosition(0);
-        devices_.wavOut.open();
         devices_.wavOut.start();
         return;
     }
@@ -294,7 +278,7 @@ void BoardModel::mysteryStart(bool fromButton) {
     if (fromButton) devices_.random.reseedFromClock();
     SoundLibrary::Selection selected;
     for (std::size_t i = 0; i < selection_.size(); ++i) selected[i] = selection_[i] == Qt::Checked;
-    const MysteryDraw pick = library_.PickMysterySound(root_, selected);
+    const MysteryDraw pick = library_.pickMysterySound(root_, selected);
     noteLabel(pick.lastLabelMet);
     // The draw leaves the file-name box blank, whatever it found.
     view_.setFileName(QString());
@@ -310,7 +294,7 @@ void BoardModel::mysteryStart(bool fromButton) {
     if (fromButton && filePlaying_) stopPlayback();
     startPlayback();
     mysteryActive_ = true;
-    enable(MysteryTimer1_);
+    enable(warningTimer_);
 
     answerLoaded_ = true;
     view_.setAnswerText(openingText(answerWait_));
@@ -320,8 +304,8 @@ void BoardModel::mysteryStart(bool fromButton) {
 
 void BoardModel::mysteryTimer1() {
     if (answerLoaded_) view_.setAnswerText(QStringLiteral("Time is almost up!"));
-    enable(MysteryTimer2_);
-    MysteryTimer1_.stop();
+    enable(revealTimer_);
+    warningTimer_.stop();
 }
 
 void BoardModel::mysteryTimer2() {
@@ -330,12 +314,12 @@ void BoardModel::mysteryTimer2() {
         view_.setAnswerNamesShown(true);
         view_.setAnswerNames(answerLabel_, answerFileName_);
     }
-    enable(MysteryTimer3_);
-    MysteryTimer2_.stop();
+    enable(hideAnswerTimer_);
+    revealTimer_.stop();
 }
 
 void BoardModel::mysteryTimer3() {
-    MysteryTimer3_.stop();
+    hideAnswerTimer_.stop();
     if (answerLoaded_) view_.hideAnswer();
     busy_ = false;
     mysteryActive_ = false;
@@ -343,36 +327,36 @@ void BoardModel::mysteryTimer3() {
 
 void BoardModel::answerWaitChanged(int seconds) {
     answerWait_ = seconds;
-    MysteryTimer1_.setInterval(halfWaitMs(seconds));
-    MysteryTimer2_.setInterval(halfWaitMs(seconds));
+    warningTimer_.setInterval(halfWaitMs(seconds));
+    revealTimer_.setInterval(halfWaitMs(seconds));
 }
 
 // Live capture.
 
 void BoardModel::liveStart() {
     view_.showLiveView();
-    devices_.WaveIn.setSampleRate(captureRate());
-    devices_.WaveIn.start();
+    devices_.waveIn.setSampleRate(captureRate());
+    devices_.waveIn.start();
     busy_ = true;
 }
 
 void BoardModel::liveStop() {
-    devices_.WaveIn.stop();
+    devices_.waveIn.stop();
     userStopped_ = true;
 }
 
 void BoardModel::timedLiveStart() {
     liveTimed_ = true;
-    SoundBoard_.start();
+    timedLiveTimer_.start();
     liveStart();
 }
 
 void BoardModel::timedLiveEnd() {
     if (!liveTimed_) return;
-    devices_.WaveIn.stop();
+    devices_.waveIn.stop();
     liveTimed_ = false;
     busy_ = false;
-    SoundBoard_.stop();
+    timedLiveTimer_.stop();
 }
 
 void BoardModel::overflow() {
@@ -392,16 +376,16 @@ void BoardModel::frame() {
 
 void BoardModel::framesTick() {
     const bool readOutOn = framesReadOut_ != Qt::Unchecked;
-    const std::int32_t n = devices_.Connector.frameCount();
+    const std::int32_t n = devices_.liveConnector.frameCount();
     if (n != lastFrames_ && readOutOn) {
-        const std::int32_t m = devices_.Connector.frameCount();
+        const std::int32_t m = devices_.liveConnector.frameCount();
         // One blank before the number, and one more where a sign would stand.
         const QString number =
             m < 0 ? QString::number(m) : QStringLiteral(" ") + QString::number(m);
         view_.setFramesCaption(QStringLiteral(" ") + number + QStringLiteral(" frames/s"));
         lastFrames_ = m;
     }
-    devices_.Connector.resetFrameCount();
+    devices_.liveConnector.resetFrameCount();
 }
 
 void BoardModel::framesReadOutChanged(Qt::CheckState state) {

@@ -12,9 +12,9 @@
 #include "board/board_view.h"
 #include "board/display_settings.h"
 #include "board/sound_library.h"
+#include "platform/analysis/limits.h"
 
 class FrameConnector;
-class PortIo;
 class SwitchSource;
 class RandomSource;
 class VolumeStage;
@@ -30,8 +30,8 @@ inline std::array<Qt::CheckState, board::kCategoryCount> allChecked() {
 
 // The sound board: what each click, key, tick and device notification does. It holds the
 // state that coordinates the handlers and the values of the controls it consults later; it
-// drives the sound components, the port and the generator, and tells a view what to show.
-// Every handler runs on the UI thread, one at a time.
+// drives the sound components and the generator, polls the switch sources, and tells a view
+// what to show. Every handler runs on the UI thread, one at a time.
 //
 // Its six timers are children named as the window names them ("Timer", "portTimer",
 // "MysteryTimer1" to "MysteryTimer3", "SoundBoard"); each one-shot sequence disables its
@@ -43,9 +43,11 @@ public:
         WaveFile& wavFile;
         VolumeStage& volumeStage;
         WaveOutput& wavOut;
-        WaveInput& WaveIn;
-        FrameConnector& Connector;
-        PortIo& port;
+        WaveInput& waveIn;
+        FrameConnector& liveConnector;
+        // The push buttons on the parallel port's status lines; the port value read-out shows
+        // why it holds nothing.
+        SwitchSource& port;
         RandomSource& random;
         // Push buttons beside the parallel port (the window's keys, input devices), polled with
         // it; none by default.
@@ -67,7 +69,7 @@ public:
     static constexpr int kPortInterval = 100;
     static constexpr int kHideDelayMs = 3000;
     static constexpr int kTimedLiveMs = 5000;
-    static constexpr int kStartSampleRate = 22050;
+    static constexpr int kStartSampleRate = analysis::kDefaultSampleRate;
     // The rates a sound card can be asked to capture at.
     static constexpr int kLowestCaptureRate = 8000;
     static constexpr int kHighestCaptureRate = 192000;
@@ -88,7 +90,7 @@ public:
     void clearClicked(int k);
     void selectionBoxChanged(int k, Qt::CheckState state);
     void libraryRootChanged(const QString& text);
-    void LoadButtonCaptions();
+    void loadButtonCaptions();
 
     // Port switches.
     void portCheckChanged(Qt::CheckState state);
@@ -154,7 +156,7 @@ private:
     void pickAndPlay(int switchNumber);
     void mysteryStart(bool fromButton);
     void noteLabel(const std::optional<QString>& label);
-    void notePortProblem(bool portRead);
+    void showPortProblem();
     void showTriggerSources();
 
     Devices devices_;
@@ -162,13 +164,16 @@ private:
     DisplayView& displayView_;
     SoundLibrary library_;
     DisplaySettings displays_;
+    // The port first, then the sources beside it, in the order the summary names them.
+    std::vector<SwitchSource*> sources_;
 
-    QTimer& Timer_;
+    QTimer& framesTimer_;  // "Timer"
     QTimer& portTimer_;
-    QTimer& MysteryTimer1_;
-    QTimer& MysteryTimer2_;
-    QTimer& MysteryTimer3_;
-    QTimer& SoundBoard_;
+    // The game's three steps: the warning, the reveal, and hiding the answer window.
+    QTimer& warningTimer_;     // "MysteryTimer1"
+    QTimer& revealTimer_;      // "MysteryTimer2"
+    QTimer& hideAnswerTimer_;  // "MysteryTimer3"
+    QTimer& timedLiveTimer_;   // "SoundBoard"
 
     // The values of the controls, as they last changed.
     QString root_;
@@ -188,6 +193,7 @@ private:
     QString soundFileName_;
     std::int32_t sampleRate_ = kStartSampleRate;
     bool filePlaying_ = false;
+    // The port's problem as the read-out shows it.
     QString portProblem_;
     QString triggerSources_;
 

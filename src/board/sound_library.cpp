@@ -62,7 +62,7 @@ QString SoundLibrary::categoryFolder(const QString& root, int switchNumber) {
     return root + QStringLiteral("Switch_") + QString::number(switchNumber);
 }
 
-QString SoundLibrary::ReadCategoryLabel(const QString& folder) {
+QString SoundLibrary::readCategoryLabel(const QString& folder) {
     QString label;
     const auto listing = listFolder(folder);
     if (!listing) return label;
@@ -73,7 +73,7 @@ QString SoundLibrary::ReadCategoryLabel(const QString& folder) {
     return label;
 }
 
-SoundDraw SoundLibrary::PickRandomSound(const QString& folder) {
+SoundDraw SoundLibrary::pickRandomSound(const QString& folder) {
     SoundDraw draw;
     std::vector<const QString*> sounds;
     const auto listing = listFolder(folder);
@@ -96,7 +96,7 @@ SoundDraw SoundLibrary::PickRandomSound(const QString& folder) {
     return draw;
 }
 
-MysteryDraw SoundLibrary::PickMysterySound(const QString& root, const Selection& selected) {
+MysteryDraw SoundLibrary::pickMysterySound(const QString& root, const Selection& selected) {
     MysteryDraw pick;
     const auto listing = listFolder(root);
     const std::size_t n = listing ? listing->subfolders.size() : 0;
@@ -115,7 +115,7 @@ MysteryDraw SoundLibrary::PickMysterySound(const QString& root, const Selection&
         const std::size_t idx = drawIndex(random_.next(), n);
         const QString& name = listing->subfolders[idx];
         const std::optional<int> number = switchNumberOf(name);
-        const SoundDraw draw = PickRandomSound(root + name);
+        const SoundDraw draw = pickRandomSound(root + name);
         if (draw.label) pick.lastLabelMet = draw.label;
         if (!draw.path.isEmpty() && number &&
             selected.test(static_cast<std::size_t>(*number - 1))) {

@@ -39,17 +39,17 @@ public:
     static QString categoryFolder(const QString& root, int switchNumber);
 
     // The base of the last label file listed in the folder, or empty text.
-    static QString ReadCategoryLabel(const QString& folder);
+    static QString readCategoryLabel(const QString& folder);
 
     // Draws one sound file of the folder, uniformly, with one generator value (also when there
     // is none).
-    SoundDraw PickRandomSound(const QString& folder);
+    SoundDraw pickRandomSound(const QString& folder);
 
     // Draws a subfolder of the root uniformly (one generator value), then a sound in it with
-    // PickRandomSound (one more), until a draw lands on a category whose switch number is in
+    // pickRandomSound (one more), until a draw lands on a category whose switch number is in
     // `selected` and which has a sound. Ends with an empty draw when there is no subfolder or
     // every subfolder has been found ineligible.
-    MysteryDraw PickMysterySound(const QString& root, const Selection& selected);
+    MysteryDraw pickMysterySound(const QString& root, const Selection& selected);
 
 private:
     RandomSource& random_;

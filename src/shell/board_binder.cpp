@@ -25,16 +25,17 @@ void onState(QCheckBox* box, QObject& context, Handler handler) {
 
 BoardModel::Controls startValuesOf(const WindowControls& c) {
     BoardModel::Controls start;
-    start.libraryRoot = c.pelagonFolder->text();
-    start.loop = c.chkLoop->checkState();
-    for (std::size_t k = 0; k < c.chkS.size(); ++k) start.selection[k] = c.chkS[k]->checkState();
-    start.portCheck = c.chkParPort->checkState();
-    start.framesReadOut = c.ckbFrames->checkState();
-    start.answerWait = c.ansWait->value();
+    start.libraryRoot = c.libraryRootBox->text();
+    start.loop = c.loopBox->checkState();
+    for (std::size_t k = 0; k < c.selectionBoxes.size(); ++k)
+        start.selection[k] = c.selectionBoxes[k]->checkState();
+    start.portCheck = c.portCheckBox->checkState();
+    start.framesReadOut = c.framesReadOutBox->checkState();
+    start.answerWait = c.answerWaitBox->value();
     start.displays.fftLength = c.liveDisplays.spectrogram->fftLength();
     start.displays.amplitudeScale = c.liveDisplays.spectrogram->amplitudeScale();
-    start.displays.drawScale = c.ckbDrawScale->checkState();
-    start.displays.scroll = c.ckbScroll->checkState();
+    start.displays.drawScale = c.drawScaleBox->checkState();
+    start.displays.scroll = c.scrollBox->checkState();
     return start;
 }
 
@@ -42,35 +43,36 @@ void bindControls(const WindowControls& c, BoardModel& board, QObject& context) 
     BoardModel* b = &board;
     for (int k = 0; k < board::kCategoryCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        QObject::connect(c.cmdS[i], &QPushButton::clicked, &context,
+        QObject::connect(c.categoryButtons[i], &QPushButton::clicked, &context,
                          [b, k] { b->categoryClicked(k); });
-        onState(c.chkS[i], context, [b, k](Qt::CheckState s) { b->selectionBoxChanged(k, s); });
+        onState(c.selectionBoxes[i], context,
+                [b, k](Qt::CheckState s) { b->selectionBoxChanged(k, s); });
     }
     for (int j = 0; j < board::kClearButtonCount; ++j) {
-        QObject::connect(c.clearChk[static_cast<std::size_t>(j)], &QPushButton::clicked, &context,
-                         [b, j] { b->clearClicked(j); });
+        QObject::connect(c.clearButtons[static_cast<std::size_t>(j)], &QPushButton::clicked,
+                         &context, [b, j] { b->clearClicked(j); });
     }
-    QObject::connect(c.pelagonFolder, &QLineEdit::textChanged, &context,
+    QObject::connect(c.libraryRootBox, &QLineEdit::textChanged, &context,
                      [b](const QString& text) { b->libraryRootChanged(text); });
-    onState(c.chkParPort, context, [b](Qt::CheckState s) { b->portCheckChanged(s); });
+    onState(c.portCheckBox, context, [b](Qt::CheckState s) { b->portCheckChanged(s); });
 
-    QObject::connect(c.cmdSelectFile, &QPushButton::clicked, &context, [b] { b->selectFile(); });
-    QObject::connect(c.cmdPlayFile, &QPushButton::clicked, &context, [b] { b->startPlayback(); });
-    QObject::connect(c.cmdStopFile, &QPushButton::clicked, &context, [b] { b->stopPlayback(); });
-    onState(c.chkLoop, context, [b](Qt::CheckState s) { b->loopChanged(s); });
-    QObject::connect(c.ctrlVolume, &Wheel::valueChanged, &context,
+    QObject::connect(c.selectFileButton, &QPushButton::clicked, &context, [b] { b->selectFile(); });
+    QObject::connect(c.playButton, &QPushButton::clicked, &context, [b] { b->startPlayback(); });
+    QObject::connect(c.fileStopButton, &QPushButton::clicked, &context, [b] { b->stopPlayback(); });
+    onState(c.loopBox, context, [b](Qt::CheckState s) { b->loopChanged(s); });
+    QObject::connect(c.volumeWheel, &Wheel::valueChanged, &context,
                      [b](int level) { b->volumeChanged(level); });
 
-    QObject::connect(c.cmdMystery, &QPushButton::clicked, &context,
+    QObject::connect(c.mysteryButton, &QPushButton::clicked, &context,
                      [b] { b->mysteryFromButton(); });
-    QObject::connect(c.ansWait, &NumberBox::valueChanged, &context,
+    QObject::connect(c.answerWaitBox, &NumberBox::valueChanged, &context,
                      [b](int seconds) { b->answerWaitChanged(seconds); });
 
-    QObject::connect(c.btnStart, &QPushButton::clicked, &context, [b] { b->liveStart(); });
-    QObject::connect(c.btnStop, &QPushButton::clicked, &context, [b] { b->liveStop(); });
+    QObject::connect(c.liveStartButton, &QPushButton::clicked, &context, [b] { b->liveStart(); });
+    QObject::connect(c.liveStopButton, &QPushButton::clicked, &context, [b] { b->liveStop(); });
     QObject::connect(c.liveDisplays.spectrogram, &SpectrogramDisplay::overflow, &context,
                      [b] { b->overflow(); });
-    onState(c.ckbFrames, context, [b](Qt::CheckState s) { b->framesReadOutChanged(s); });
+    onState(c.framesReadOutBox, context, [b](Qt::CheckState s) { b->framesReadOutChanged(s); });
 
     DisplaySettings* ds = &board.displaySettings();
     QObject::connect(c.fftLenSpin, &LedSpinner::downClicked, &context, [ds] { ds->fftDown(); });
@@ -82,9 +84,9 @@ void bindControls(const WindowControls& c, BoardModel& board, QObject& context) 
                      [ds](int dB) { ds->sensitivityChanged(dB); });
     QObject::connect(c.paletteSwitch, &MultiSwitch::positionChanged, &context,
                      [ds](int position) { ds->paletteChanged(position); });
-    onState(c.ckbAccel, context, [ds](Qt::CheckState s) { ds->accelerateClicked(s); });
-    onState(c.ckbEmbossed, context, [ds](Qt::CheckState s) { ds->embossedClicked(s); });
-    onState(c.ckbDrawScale, context, [ds](Qt::CheckState s) { ds->drawScaleClicked(s); });
-    onState(c.ckbLogAmp, context, [ds](Qt::CheckState s) { ds->logAmplitudeClicked(s); });
-    onState(c.ckbScroll, context, [ds](Qt::CheckState s) { ds->scrollClicked(s); });
+    onState(c.accelerateBox, context, [ds](Qt::CheckState s) { ds->accelerateClicked(s); });
+    onState(c.embossedBox, context, [ds](Qt::CheckState s) { ds->embossedClicked(s); });
+    onState(c.drawScaleBox, context, [ds](Qt::CheckState s) { ds->drawScaleClicked(s); });
+    onState(c.logAmplitudeBox, context, [ds](Qt::CheckState s) { ds->logAmplitudeClicked(s); });
+    onState(c.scrollBox, context, [ds](Qt::CheckState s) { ds->scrollClicked(s); });
 }

@@ -8,17 +8,17 @@
 MysteryAnswer::MysteryAnswer(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      mainText(new QLabel(this)),
-      catName(new QLabel(this)),
-      folderNm(new QLineEdit(this)),
-      specificName(new QLabel(this)),
-      fileNm(new QLineEdit(this)) {
+      mainText_(new QLabel(this)),
+      categoryCaption_(new QLabel(this)),
+      categoryBox_(new QLineEdit(this)),
+      soundCaption_(new QLabel(this)),
+      fileNameBox_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("MysteryAnswer"));
-    mainText->setObjectName(QStringLiteral("mainText"));
-    catName->setObjectName(QStringLiteral("catName"));
-    folderNm->setObjectName(QStringLiteral("folderNm"));
-    specificName->setObjectName(QStringLiteral("specificName"));
-    fileNm->setObjectName(QStringLiteral("fileNm"));
+    mainText_->setObjectName(QStringLiteral("mainText"));
+    categoryCaption_->setObjectName(QStringLiteral("catName"));
+    categoryBox_->setObjectName(QStringLiteral("folderNm"));
+    soundCaption_->setObjectName(QStringLiteral("specificName"));
+    fileNameBox_->setObjectName(QStringLiteral("fileNm"));
     // An empty title would show the program's name instead; a blank shows nothing.
     setWindowTitle(QStringLiteral(" "));
     // Closing the answer only hides it; the game's timers carry on and show it again.
@@ -41,36 +41,36 @@ MysteryAnswer::MysteryAnswer(QWidget* parent)
     QFont big = small;
     big.setPointSizeF(13.5);
     big.setBold(true);
-    mainText->setFont(big);
-    mainText->setWordWrap(true);
-    mainText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    mainText->setGeometry(24, 8, 273, 73);
-    mainText->setText(QStringLiteral("Here is the answer to the 'Mystery\" button you pushed."));
+    mainText_->setFont(big);
+    mainText_->setWordWrap(true);
+    mainText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mainText_->setGeometry(24, 8, 273, 73);
+    mainText_->setText(QStringLiteral("Here is the answer to the 'Mystery\" button you pushed."));
 
-    catName->setGeometry(56, 64, 105, 17);
-    catName->setText(QStringLiteral("The catagory was: "));
-    folderNm->setGeometry(152, 64, 97, 19);
-    specificName->setGeometry(32, 88, 121, 17);
-    specificName->setText(QStringLiteral("The specific sound was:"));
-    fileNm->setGeometry(152, 88, 97, 19);
+    categoryCaption_->setGeometry(56, 64, 105, 17);
+    categoryCaption_->setText(QStringLiteral("The catagory was: "));
+    categoryBox_->setGeometry(152, 64, 97, 19);
+    soundCaption_->setGeometry(32, 88, 121, 17);
+    soundCaption_->setText(QStringLiteral("The specific sound was:"));
+    fileNameBox_->setGeometry(152, 88, 97, 19);
 
     // The boxes lie over the ends of their labels, as in the window's design.
-    folderNm->raise();
-    fileNm->raise();
+    categoryBox_->raise();
+    fileNameBox_->raise();
 }
 
 void MysteryAnswer::setMainText(const QString& text) {
-    mainText->setText(text);
+    mainText_->setText(text);
 }
 
 void MysteryAnswer::setNamesShown(bool shown) {
-    catName->setVisible(shown);
-    specificName->setVisible(shown);
-    folderNm->setVisible(shown);
-    fileNm->setVisible(shown);
+    categoryCaption_->setVisible(shown);
+    soundCaption_->setVisible(shown);
+    categoryBox_->setVisible(shown);
+    fileNameBox_->setVisible(shown);
 }
 
 void MysteryAnswer::setNames(const QString& category, const QString& fileName) {
-    folderNm->setText(category);
-    fileNm->setText(fileName);
+    categoryBox_->setText(category);
+    fileNameBox_->setText(fileName);
 }

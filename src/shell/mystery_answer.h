@@ -23,9 +23,9 @@ public:
     void setNames(const QString& category, const QString& fileName);
 
 private:
-    QLabel* mainText;
-    QLabel* catName;
-    QLineEdit* folderNm;
-    QLabel* specificName;
-    QLineEdit* fileNm;
+    QLabel* mainText_;
+    QLabel* categoryCaption_;  // catName
+    QLineEdit* categoryBox_;   // folderNm
+    QLabel* soundCaption_;     // specificName
+    QLineEdit* fileNameBox_;   // fileNm
 };

@@ -12,10 +12,9 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "board/board_model.h"
-#include "platform/audio/audio_devices.h"
-#include "platform/audio/audio_engine.h"
 #include "platform/controls/wave_file_dialog.h"
 #include "platform/displays/display_pump.h"
 #include "platform/input/key_held_state.h"
@@ -52,20 +51,6 @@ bool takesTypedText(const QWidget* widget) {
 
 }  // namespace
 
-SoundBoardWindow::Components SoundBoardWindow::componentsOf(AudioEngine& engine, PortIo& port,
-                                                            RandomSource& random) {
-    return {.wavFile = engine.wavFile(),
-            .volumeStage = engine.volumeStage(),
-            .wavOut = engine.wavOut(),
-            .WaveIn = engine.waveIn(),
-            .Connector = engine.connector(),
-            .fileConnector = engine.fileConnector(),
-            .liveFeed = &engine.liveFeed(),
-            .fileFeed = &engine.fileFeed(),
-            .port = port,
-            .random = random};
-}
-
 SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
     : QWidget(parent), components_(components) {
     setObjectName(QStringLiteral("SoundBoard"));
@@ -84,12 +69,13 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
                                                   ? QStringLiteral(SOUNDBOARD_DEFAULT_LIBRARY)
                                                   : components_.libraryRoot);
 
-    FileChooser* dialog = components_.OpenDialog;
+    FileChooser* dialog = components_.fileChooser;
     if (dialog == nullptr) {
         ownDialog_ = std::make_unique<WaveFileDialog>(this);
         dialog = ownDialog_.get();
     }
     view_ = std::make_unique<WindowView>(controls_, *dialog);
+    BoardModel::Devices devices = components_.devices;
     std::vector<SwitchSource*> switches;
     if (components_.keys != nullptr) {
         switches.push_back(components_.keys);
@@ -97,12 +83,10 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
         // taken whichever control has the focus.
         qApp->installEventFilter(this);
     }
-    switches.insert(switches.end(), components_.switches.begin(), components_.switches.end());
-    board_ = std::make_unique<BoardModel>(
-        BoardModel::Devices{components_.wavFile, components_.volumeStage, components_.wavOut,
-                            components_.WaveIn, components_.Connector, components_.port,
-                            components_.random, std::move(switches)},
-        *view_, *view_, startValuesOf(controls_), this);
+    switches.insert(switches.end(), devices.switches.begin(), devices.switches.end());
+    devices.switches = std::move(switches);
+    board_ = std::make_unique<BoardModel>(std::move(devices), *view_, *view_,
+                                          startValuesOf(controls_), this);
     displayPump_ = std::make_unique<DisplayPump>();
     if (components_.liveFeed != nullptr)
         displayPump_->add(*components_.liveFeed, controls_.liveDisplays);
@@ -120,11 +104,11 @@ SoundBoardWindow::~SoundBoardWindow() {
 }
 
 void SoundBoardWindow::setLibraryRoot(const QString& text) {
-    controls_.pelagonFolder->setText(text);
+    controls_.libraryRootBox->setText(text);
 }
 
 void SoundBoardWindow::setHardwareTriggersOn(bool on) {
-    controls_.chkParPort->setChecked(on);
+    controls_.portCheckBox->setChecked(on);
 }
 
 // A tool window has no task-bar entry on most window managers; on X11 the window also says so
@@ -175,7 +159,7 @@ void SoundBoardWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter presses the focused command button, or else the default button "Start".
         auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        QPushButton* target = focused != nullptr ? focused : controls_.btnStart;
+        QPushButton* target = focused != nullptr ? focused : controls_.liveStartButton;
         if (target->isEnabled()) target->click();
         event->accept();
         return;

@@ -3,25 +3,15 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
-#include <vector>
 
+#include "board/board_model.h"
 #include "shell/window_controls.h"
 
-class AudioEngine;
-class BoardModel;
 class DisplayPump;
 class FileChooser;
-class FrameConnector;
 class KeyHeldState;
-class PortIo;
-class RandomSource;
 class SampleFeed;
-class SwitchSource;
-class VolumeStage;
-class WaveFile;
 class WaveFileDialog;
-class WaveInput;
-class WaveOutput;
 class WindowView;
 
 // The sound board's main window: the controls in their places, the board model that decides
@@ -29,34 +19,25 @@ class WindowView;
 class SoundBoardWindow : public QWidget {
     Q_OBJECT
 public:
-    // The components the window drives; they outlive it. Null feeds leave the displays
-    // without a signal; a null dialog makes the window use its own wave-file dialog.
+    // The components the window drives; they outlive it. The board's devices, then what only
+    // the window uses: null feeds leave the displays without a signal; a null chooser makes
+    // the window use its own wave-file dialog.
     struct Components {
-        WaveFile& wavFile;
-        VolumeStage& volumeStage;
-        WaveOutput& wavOut;
-        WaveInput& WaveIn;
-        FrameConnector& Connector;
-        FrameConnector& fileConnector;
+        BoardModel::Devices devices;
         SampleFeed* liveFeed = nullptr;
         SampleFeed* fileFeed = nullptr;
-        PortIo& port;
-        RandomSource& random;
-        FileChooser* OpenDialog = nullptr;
+        // The wave-file open dialog (`OpenDialog`).
+        FileChooser* fileChooser = nullptr;
         // The window's keys as push buttons: fed with the keys pressed while the window has
-        // the focus, except those typed into a text box. Polled with the port, as are the
+        // the focus, except those typed into a text box. Polled after the port and before the
         // other sources (input devices). None by default.
         KeyHeldState* keys = nullptr;
-        std::vector<SwitchSource*> switches = {};
         // The root box's text at start; empty: the build's default library.
         QString libraryRoot = {};
     };
 
     static constexpr int kWorkingHeight = 500;
     static constexpr int kDesignWidth = 1058;
-
-    // The real sound components of `engine`, with the port and the generator given.
-    static Components componentsOf(AudioEngine& engine, PortIo& port, RandomSource& random);
 
     explicit SoundBoardWindow(Components components, QWidget* parent = nullptr);
     ~SoundBoardWindow() override;

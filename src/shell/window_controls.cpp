@@ -73,32 +73,32 @@ void createCategoryGrid(QWidget& window, WindowControls& c) {
         const int col = k / board::kBoxesPerColumn;
         const int row = k % board::kBoxesPerColumn;
         const auto i = static_cast<std::size_t>(k);
-        c.cmdS[i] = place(new CaptionButton(QStringLiteral("Call Switch1"), &window), nullptr,
-                          744 + 72 * col, 8 + 48 * row, 49, 41);
-        c.cmdS[i]->setObjectName(QStringLiteral("cmdS%1").arg(k));
-        c.chkS[i] =
+        c.categoryButtons[i] = place(new CaptionButton(QStringLiteral("Call Switch1"), &window),
+                                     nullptr, 744 + 72 * col, 8 + 48 * row, 49, 41);
+        c.categoryButtons[i]->setObjectName(QStringLiteral("cmdS%1").arg(k));
+        c.selectionBoxes[i] =
             checkBox(&window, nullptr, QString(), 792 + 72 * col, 24 + 48 * row, 17, 17, true);
-        c.chkS[i]->setObjectName(QStringLiteral("chkS%1").arg(k));
+        c.selectionBoxes[i]->setObjectName(QStringLiteral("chkS%1").arg(k));
     }
     for (int j = 0; j < board::kClearButtonCount; ++j) {
         const auto i = static_cast<std::size_t>(j);
-        c.clearChk[i] = place(new QPushButton(QStringLiteral("CLR"), &window), nullptr,
-                              784 + 72 * j, 440, 33, 17);
-        c.clearChk[i]->setObjectName(QStringLiteral("clearChk%1").arg(j));
+        c.clearButtons[i] = place(new QPushButton(QStringLiteral("CLR"), &window), nullptr,
+                                  784 + 72 * j, 440, 33, 17);
+        c.clearButtons[i]->setObjectName(QStringLiteral("clearChk%1").arg(j));
     }
 }
 
 void createPortControls(QWidget& window, WindowControls& c) {
-    c.chkParPort = checkBox(&window, "chkParPort", QStringLiteral("Check Parallel Port"), 992, 560,
-                            57, 41, false);
-    c.cmdSoundBoard = place(new QPushButton(QStringLiteral("Sound Board"), &window),
-                            "cmdSoundBoard", 824, 512, 57, 41);
-    c.cmdSoundBoard->setEnabled(false);
+    c.portCheckBox = checkBox(&window, "chkParPort", QStringLiteral("Check Parallel Port"), 992,
+                              560, 57, 41, false);
+    c.soundBoardButton = place(new QPushButton(QStringLiteral("Sound Board"), &window),
+                               "cmdSoundBoard", 824, 512, 57, 41);
+    c.soundBoardButton->setEnabled(false);
 }
 
 void createLivePanel(QWidget& window, WindowControls& c) {
-    c.soundBoardPanel = place(new Panel(&window), "soundBoardPanel", 0, 8, 729, 441);
-    QWidget* p = c.soundBoardPanel;
+    c.livePanel = place(new Panel(&window), "soundBoardPanel", 0, 8, 729, 441);
+    QWidget* p = c.livePanel;
 
     c.liveDisplays = DisplayChain::create(
         *p, QPoint(8, 24),
@@ -118,17 +118,19 @@ void createLivePanel(QWidget& window, WindowControls& c) {
     label(p, QStringLiteral("Gain overflow"), 144, 5, arial);
     label(p, QStringLiteral("PCM overflow"), 248, 5, arial);
     label(p, QStringLiteral("Gain overflow"), 352, 5, arial);
-    c.ckbFrames = checkBox(p, "ckbFrames", QStringLiteral("00 frames/s"), 432, 4, 89, 17, true);
+    c.framesReadOutBox =
+        checkBox(p, "ckbFrames", QStringLiteral("00 frames/s"), 432, 4, 89, 17, true);
 
     const QFont font = window.font();
     label(p, QStringLiteral("FFTlen"), 636, 8, font);
     c.fftLenSpin = spinner(p, "fftLenSpin", 636, 24, 29, 8, 2048, 512);
-    c.ckbAccel = checkBox(p, "ckbAccel", QStringLiteral("Accelerate"), 636, 56, 73, 17, false);
-    c.ckbEmbossed = checkBox(p, "ckbEmbossed", QStringLiteral("Embossed"), 636, 75, 81, 17, false);
-    c.ckbDrawScale =
+    c.accelerateBox = checkBox(p, "ckbAccel", QStringLiteral("Accelerate"), 636, 56, 73, 17, false);
+    c.embossedBox = checkBox(p, "ckbEmbossed", QStringLiteral("Embossed"), 636, 75, 81, 17, false);
+    c.drawScaleBox =
         checkBox(p, "ckbDrawScale", QStringLiteral("DrawScale"), 636, 94, 81, 17, true);
-    c.ckbLogAmp = checkBox(p, "ckbLogAmp", QStringLiteral("LogAmplitude"), 636, 113, 85, 17, false);
-    c.ckbScroll =
+    c.logAmplitudeBox =
+        checkBox(p, "ckbLogAmp", QStringLiteral("LogAmplitude"), 636, 113, 85, 17, false);
+    c.scrollBox =
         checkBox(p, "ckbScroll", QStringLiteral("Scroll Display"), 636, 132, 85, 17, true);
     label(p, QStringLiteral("Amp.Scale"), 636, 152, font);
     c.ampScaleSpin = spinner(p, "ampScaleSpin", 636, 168, 28, 0, 1000, 30);
@@ -149,15 +151,17 @@ void createLivePanel(QWidget& window, WindowControls& c) {
     const std::array tops{270, 281, 292, 303, 315, 327, 338, 349, 361};
     static_assert(tops.size() == analysis::kPaletteNames.size() + 1);
     for (std::size_t i = 0; i < names.size(); ++i) label(p, names[i], 660, tops[i], small);
-    c.btnStop = place(new QPushButton(QStringLiteral("Stop"), p), "btnStop", 636, 376, 81, 25);
-    c.btnStart = place(new QPushButton(QStringLiteral("Start"), p), "btnStart", 636, 408, 81, 25);
-    c.btnStart->setDefault(true);
+    c.liveStopButton =
+        place(new QPushButton(QStringLiteral("Stop"), p), "btnStop", 636, 376, 81, 25);
+    c.liveStartButton =
+        place(new QPushButton(QStringLiteral("Start"), p), "btnStart", 636, 408, 81, 25);
+    c.liveStartButton->setDefault(true);
 }
 
 void createWavFilePanel(QWidget& window, WindowControls& c, const QString& libraryRoot) {
-    c.wavFilePanel = place(new QFrame(&window), "wavFilePanel", 0, 456, 977, 441);
-    c.wavFilePanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    QWidget* p = c.wavFilePanel;
+    c.filePanel = place(new QFrame(&window), "wavFilePanel", 0, 456, 977, 441);
+    c.filePanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    QWidget* p = c.filePanel;
 
     c.fileDisplays =
         DisplayChain::create(*p, QPoint(8, 16),
@@ -165,33 +169,33 @@ void createWavFilePanel(QWidget& window, WindowControls& c, const QString& libra
                               QStringLiteral("SpectrumWav")},
                              kFileTraceRate);
 
-    c.cmdSelectFile =
+    c.selectFileButton =
         place(new QPushButton(QStringLiteral("Select File"), p), "cmdSelectFile", 632, 16, 65, 25);
     place(new QLabel(QStringLiteral("FileName"), p), nullptr, 632, 48, 57, 17);
-    c.WAVfileName = place(new QLineEdit(p), "WAVfileName", 632, 64, 73, 19);
-    c.cmdPlayFile =
+    c.fileNameBox = place(new QLineEdit(p), "WAVfileName", 632, 64, 73, 19);
+    c.playButton =
         place(new QPushButton(QStringLiteral("Play"), p), "cmdPlayFile", 632, 88, 65, 25);
-    c.cmdPlayFile->setEnabled(false);
-    c.cmdStopFile =
+    c.playButton->setEnabled(false);
+    c.fileStopButton =
         place(new QPushButton(QStringLiteral("Stop"), p), "cmdStopFile", 632, 120, 65, 25);
-    c.cmdStopFile->setEnabled(false);
-    c.chkLoop = checkBox(p, "chkLoop", QStringLiteral("Loop File"), 640, 160, 57, 25, false);
+    c.fileStopButton->setEnabled(false);
+    c.loopBox = checkBox(p, "chkLoop", QStringLiteral("Loop File"), 640, 160, 57, 25, false);
     auto* waitLabel =
         place(new QLabel(QStringLiteral("Answer Wait Time"), p), nullptr, 632, 192, 89, 17);
     waitLabel->resize(std::max(89, waitLabel->sizeHint().width()), 17);
-    c.ansWait = place(new NumberBox(p), "ansWait", 648, 208, 25, 21);
-    c.ansWait->setRange(0, 10);
-    c.ansWait->setValue(5);
+    c.answerWaitBox = place(new NumberBox(p), "ansWait", 648, 208, 25, 21);
+    c.answerWaitBox->setRange(0, 10);
+    c.answerWaitBox->setValue(5);
     place(new QLabel(QStringLiteral("sec"), p), nullptr, 680, 208, 17, 17);
-    c.cmdMystery =
+    c.mysteryButton =
         place(new QPushButton(QStringLiteral("Mystery"), p), "cmdMystery", 648, 240, 57, 41);
-    c.ctrlVolume = place(new Wheel(p), "ctrlVolume", 648, 288, 60, 60);
-    c.ctrlVolume->setRange(0, 32768);
-    c.ctrlVolume->setValue(16384);
+    c.volumeWheel = place(new Wheel(p), "ctrlVolume", 648, 288, 60, 60);
+    c.volumeWheel->setRange(0, 32768);
+    c.volumeWheel->setValue(16384);
     place(new QLabel(QStringLiteral("Pelagon Folder"), p), nullptr, 632, 352, 89, 17);
-    c.pelagonFolder = place(new QLineEdit(p), "pelagonFolder", 632, 368, 97, 19);
-    c.pelagonFolder->setText(libraryRoot);
-    c.pelagonFolder->setCursorPosition(0);
+    c.libraryRootBox = place(new QLineEdit(p), "pelagonFolder", 632, 368, 97, 19);
+    c.libraryRootBox->setText(libraryRoot);
+    c.libraryRootBox->setCursorPosition(0);
 }
 
 }  // namespace
@@ -202,18 +206,18 @@ WindowControls WindowControls::create(QWidget& window, const QString& libraryRoo
     createPortControls(window, c);
     createCategoryGrid(window, c);
     createLivePanel(window, c);
-    c.portVal = place(new NumberBox(&window), "portVal", 992, 520, 33, 21);
-    c.portVal->setValue(0);
+    c.portValueBox = place(new NumberBox(&window), "portVal", 992, 520, 33, 21);
+    c.portValueBox->setValue(0);
 
     // Front to back: portVal, the live panel, CLR buttons, selection boxes, category
     // buttons, the port check box, "Sound Board", and the wave-file panel at the back.
     for (QWidget* w :
-         std::initializer_list<QWidget*>{c.wavFilePanel, c.cmdSoundBoard, c.chkParPort})
+         std::initializer_list<QWidget*>{c.filePanel, c.soundBoardButton, c.portCheckBox})
         w->raise();
-    for (QWidget* w : c.cmdS) w->raise();
-    for (QWidget* w : c.chkS) w->raise();
-    for (QWidget* w : c.clearChk) w->raise();
-    c.soundBoardPanel->raise();
-    c.portVal->raise();
+    for (QWidget* w : c.categoryButtons) w->raise();
+    for (QWidget* w : c.selectionBoxes) w->raise();
+    for (QWidget* w : c.clearButtons) w->raise();
+    c.livePanel->raise();
+    c.portValueBox->raise();
     return c;
 }

@@ -21,25 +21,25 @@ WindowView::~WindowView() {
 }
 
 void WindowView::setCategoryCaption(int k, const QString& caption) {
-    c_.cmdS[static_cast<std::size_t>(k)]->setText(displayFileName(caption));
+    c_.categoryButtons[static_cast<std::size_t>(k)]->setText(displayFileName(caption));
 }
 
 void WindowView::setSelectionBoxChecked(int k, bool checked) {
-    c_.chkS[static_cast<std::size_t>(k)]->setChecked(checked);
+    c_.selectionBoxes[static_cast<std::size_t>(k)]->setChecked(checked);
 }
 
 void WindowView::setFileName(const QString& name) {
-    c_.WAVfileName->setText(displayFileName(name));
+    c_.fileNameBox->setText(displayFileName(name));
     // The box is narrower than most names: show a name's start, as a box does once set.
-    c_.WAVfileName->setCursorPosition(0);
+    c_.fileNameBox->setCursorPosition(0);
 }
 
 void WindowView::setPlayEnabled(bool enabled) {
-    c_.cmdPlayFile->setEnabled(enabled);
+    c_.playButton->setEnabled(enabled);
 }
 
 void WindowView::setStopEnabled(bool enabled) {
-    c_.cmdStopFile->setEnabled(enabled);
+    c_.fileStopButton->setEnabled(enabled);
 }
 
 std::optional<QString> WindowView::chooseWaveFile() {
@@ -48,25 +48,25 @@ std::optional<QString> WindowView::chooseWaveFile() {
 }
 
 void WindowView::showFileView() {
-    c_.soundBoardPanel->setGeometry(kFileViewLivePanel);
-    c_.wavFilePanel->setGeometry(kFileViewWavPanel);
+    c_.livePanel->setGeometry(kFileViewLivePanel);
+    c_.filePanel->setGeometry(kFileViewWavPanel);
 }
 
 void WindowView::showLiveView() {
-    c_.soundBoardPanel->setGeometry(kLiveViewLivePanel);
-    c_.wavFilePanel->setGeometry(kLiveViewWavPanel);
+    c_.livePanel->setGeometry(kLiveViewLivePanel);
+    c_.filePanel->setGeometry(kLiveViewWavPanel);
 }
 
 void WindowView::setPortValue(int value) {
-    c_.portVal->setValue(value);
+    c_.portValueBox->setValue(value);
 }
 
 void WindowView::setPortProblem(const QString& why) {
-    c_.portVal->setToolTip(why);
+    c_.portValueBox->setToolTip(why);
 }
 
 void WindowView::setTriggerSources(const QString& summary) {
-    c_.chkParPort->setToolTip(summary);
+    c_.portCheckBox->setToolTip(summary);
 }
 
 void WindowView::setLedLit(Led led, bool lit) {
@@ -87,7 +87,7 @@ void WindowView::setLedLit(Led led, bool lit) {
 }
 
 void WindowView::setFramesCaption(const QString& caption) {
-    c_.ckbFrames->setText(caption);
+    c_.framesReadOutBox->setText(caption);
 }
 
 MysteryAnswer& WindowView::answer() {

@@ -116,7 +116,7 @@ private slots:
     void overflowLedSequence() {
         BoardRig rig;
         rig.view.leds[1] = true;  // only a frame after an overflow darkens these
-        rig.Connector.pass();
+        rig.liveConnector.pass();
         QCOMPARE(leds(rig.view), QString("0100"));
 
         rig.board().overflow();
@@ -125,7 +125,7 @@ private slots:
         rig.board().overflow();
         QCOMPARE(leds(rig.view), QString("1110"));
 
-        rig.Connector.pass();
+        rig.liveConnector.pass();
         QCOMPARE(leds(rig.view), QString("0000"));
         QVERIFY(!rig.board().overflowLit());
     }
@@ -156,19 +156,19 @@ private slots:
         QFETCH(int, lastFramesBefore);
         BoardRig rig;
         if (lastFramesBefore != 0) {
-            rig.Connector.counts << lastFramesBefore;
+            rig.liveConnector.counts << lastFramesBefore;
             rig.board().framesTick();
             QCOMPARE(rig.board().lastFrames(), lastFramesBefore);
             rig.view.framesCaption = QStringLiteral("00 frames/s");
-            rig.Connector.resets = 0;
+            rig.liveConnector.resets = 0;
         }
         rig.board().framesReadOutChanged(box);
-        rig.Connector.counts.clear();
-        for (int c : counts) rig.Connector.counts << c;
+        rig.liveConnector.counts.clear();
+        for (int c : counts) rig.liveConnector.counts << c;
         rig.board().framesTick();
         QTEST(rig.view.framesCaption, "caption");
         QTEST(int(rig.board().lastFrames()), "lastFrames");
-        QCOMPARE(rig.Connector.resets, 1);  // reset on every tick, whatever was shown
+        QCOMPARE(rig.liveConnector.resets, 1);  // reset on every tick, whatever was shown
     }
 };
 

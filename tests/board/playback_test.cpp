@@ -136,14 +136,14 @@ private slots:
         QTEST(int(rig.log.calls.count("wavOut.start")), "starts");
     }
 
-    void loopRewindsOpensAndStartsOnly() {
+    void loopRewindsAndStartsOnly() {
         Rig rig;
         rig.run("loopOn,start");
         rig.wavFile.rate = 8000;  // a loop restart must not read the rate again
         rig.log.calls.clear();
         rig.run("end");
         QCOMPARE(rig.log.calls,
-                 QStringList({"wavFile.setPosition(0)", "wavOut.open", "wavOut.start"}));
+                 QStringList({"wavFile.setPosition(0)", "wavOut.start"}));
         QCOMPARE(rig.board().sampleRate(), 22050);
     }
 

@@ -72,7 +72,7 @@ struct Board {
         selection.reset();
         for (int n : switchNumbers) selection.set(static_cast<std::size_t>(n - 1));
     }
-    MysteryDraw mystery(const QString& root) { return library.PickMysterySound(root, selection); }
+    MysteryDraw mystery(const QString& root) { return library.pickMysterySound(root, selection); }
     MysteryDraw mystery() { return mystery(root()); }
 };
 
@@ -112,8 +112,8 @@ private slots:
         Board board;
         board.category("Switch_1", {name});
 
-        QCOMPARE(SoundLibrary::ReadCategoryLabel(board.folder("Switch_1")), label);
-        const SoundDraw draw = board.library.PickRandomSound(board.folder("Switch_1"));
+        QCOMPARE(SoundLibrary::readCategoryLabel(board.folder("Switch_1")), label);
+        const SoundDraw draw = board.library.pickRandomSound(board.folder("Switch_1"));
         QCOMPARE(draw.label.has_value(), isLabel);
         QCOMPARE(draw.label.value_or(QString()), label);
         QCOMPARE(draw.path, isSound ? board.file("Switch_1", name) : QString());
@@ -141,7 +141,7 @@ private slots:
             touch(board.file("Switch_1", QStringLiteral("README%1").arg(i)));
         }
         QVERIFY(indexOf(listFolder(board.folder("Switch_1"))->files, "Whales.txt") > 0);
-        QCOMPARE(SoundLibrary::ReadCategoryLabel(board.folder("Switch_1")),
+        QCOMPARE(SoundLibrary::readCategoryLabel(board.folder("Switch_1")),
                  QStringLiteral("Whales"));
     }
 
@@ -154,8 +154,8 @@ private slots:
         for (const QString& name : listing->files) {
             if (name.section('.', 1, 1).toUpper() == "TXT") last = name.section('.', 0, 0);
         }
-        QCOMPARE(SoundLibrary::ReadCategoryLabel(board.folder("Switch_1")), last);
-        QCOMPARE(board.library.PickRandomSound(board.folder("Switch_1")).label, last);
+        QCOMPARE(SoundLibrary::readCategoryLabel(board.folder("Switch_1")), last);
+        QCOMPARE(board.library.pickRandomSound(board.folder("Switch_1")).label, last);
     }
 
     void captionsComeFromTheRootAsItReadsNow() {
@@ -167,7 +167,7 @@ private slots:
         BoardRig::touch(rig.root() + "Switch_07/Padded.txt");
         QCOMPARE(SoundLibrary::categoryFolder(rig.root(), 7), rig.root() + "Switch_7");
 
-        rig.board().LoadButtonCaptions();
+        rig.board().loadButtonCaptions();
         for (std::size_t k = 0; k < 30; ++k) {
             const QString expected = k == 0 ? "Humpback Whale" : k == 29 ? "Ship Noise" : "";
             QCOMPARE(rig.view.captions[k], expected);
@@ -198,8 +198,8 @@ private slots:
         QFETCH(bool, folderExists);
         Board board;
         if (folderExists) board.category("Switch_1", files);
-        board.library.PickRandomSound(board.folder("Switch_1"));
-        board.library.PickRandomSound(board.folder("Switch_1"));
+        board.library.pickRandomSound(board.folder("Switch_1"));
+        board.library.pickRandomSound(board.folder("Switch_1"));
         QCOMPARE(board.random.draws(), 2);
     }
 
@@ -207,14 +207,14 @@ private slots:
         Board board;
         board.category("Switch_1", {"Whales.txt", "notes.doc"});
         board.category("Switch_2", {"x.wav"});
-        const SoundDraw labelOnly = board.library.PickRandomSound(board.folder("Switch_1"));
+        const SoundDraw labelOnly = board.library.pickRandomSound(board.folder("Switch_1"));
         QCOMPARE(labelOnly.path, QString());
         QCOMPARE(labelOnly.fileName, QString());
         QCOMPARE(labelOnly.label, QStringLiteral("Whales"));
-        const SoundDraw unlabelled = board.library.PickRandomSound(board.folder("Switch_2"));
+        const SoundDraw unlabelled = board.library.pickRandomSound(board.folder("Switch_2"));
         QCOMPARE(unlabelled.path, board.file("Switch_2", "x.wav"));
         QVERIFY(!unlabelled.label.has_value());
-        const SoundDraw missing = board.library.PickRandomSound(board.folder("Switch_9"));
+        const SoundDraw missing = board.library.pickRandomSound(board.folder("Switch_9"));
         QCOMPARE(missing.path, QString());
         QVERIFY(!missing.label.has_value());
 
@@ -257,15 +257,15 @@ private slots:
 
         std::map<QString, int> hits;
         for (int k = 0; k < grid; ++k) {
-            const QString path = board.library.PickRandomSound(board.folder("Switch_1")).path;
+            const QString path = board.library.pickRandomSound(board.folder("Switch_1")).path;
             ++hits[path.section('/', -1)];
             // Values rise along the grid, so the sound chosen follows the listing.
             QCOMPARE(path.section('/', -1), sounds[static_cast<std::size_t>(k / kPerSound)]);
         }
         for (const QString& s : sounds) QCOMPARE(hits[s], kPerSound);
-        QCOMPARE(board.library.PickRandomSound(board.folder("Switch_1")).path,
+        QCOMPARE(board.library.pickRandomSound(board.folder("Switch_1")).path,
                  board.file("Switch_1", sounds.front()));
-        const SoundDraw last = board.library.PickRandomSound(board.folder("Switch_1"));
+        const SoundDraw last = board.library.pickRandomSound(board.folder("Switch_1"));
         QCOMPARE(last.path, board.file("Switch_1", sounds.back()));
         QCOMPARE(last.fileName, sounds.back());
     }
@@ -402,7 +402,7 @@ private slots:
 
         UniformRandom uniform;
         SoundLibrary real(uniform);
-        QCOMPARE(real.PickMysterySound(board.root(), board.selection).path, QString());
+        QCOMPARE(real.pickMysterySound(board.root(), board.selection).path, QString());
     }
 
     void aRootWithoutCategoriesGivesNoGame_data() {
@@ -446,11 +446,11 @@ private slots:
         link(".", board.file("Switch_1", "Switch_1"));
         QCOMPARE(::chmod(QFile::encodeName(board.file("Switch_1", "a.wav")).constData(), 0), 0);
 
-        QCOMPARE(SoundLibrary::ReadCategoryLabel(board.folder("Switch_1")), "Whales");
-        QCOMPARE(SoundLibrary::ReadCategoryLabel(board.folder("Switch_2")), QString());
+        QCOMPARE(SoundLibrary::readCategoryLabel(board.folder("Switch_1")), "Whales");
+        QCOMPARE(SoundLibrary::readCategoryLabel(board.folder("Switch_2")), QString());
         // A linked category counts.
-        QCOMPARE(SoundLibrary::ReadCategoryLabel(board.folder("Switch_3")), "Whales");
-        QCOMPARE(board.library.PickRandomSound(board.folder("Switch_1")).path,
+        QCOMPARE(SoundLibrary::readCategoryLabel(board.folder("Switch_3")), "Whales");
+        QCOMPARE(board.library.pickRandomSound(board.folder("Switch_1")).path,
                  board.file("Switch_1", "a.wav"));
         board.checkOnly({2});
         QCOMPARE(board.mystery().path, QString());

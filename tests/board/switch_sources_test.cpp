@@ -17,6 +17,9 @@ class SwitchSourcesTest : public QObject {
 private slots:
     void lowestHeldSwitchActs_data();
     void lowestHeldSwitchActs();
+    void onlySourcesWithAValueCount_data();
+    void onlySourcesWithAValueCount();
+    void everySourceIsPolledOncePerTick();
     void theCheckBoxGovernsEverySource();
     void aHeldKeyWaitsForBusyAndRetriggers();
     void summaryNamesTheSourcesAndWhyAnyIsAbsent();
@@ -102,6 +105,55 @@ void SwitchSourcesTest::lowestHeldSwitchActs() {
     QCOMPARE(room.rig.board().busy(), room.played() != QLatin1String("none"));
     // A switch never stops anything first.
     QCOMPARE(room.rig.log.calls.count(QStringLiteral("wavOut.stop")), 0);
+}
+
+void SwitchSourcesTest::onlySourcesWithAValueCount_data() {
+    QTest::addColumn<int>("portByte");  // kNoPort: the port cannot be read
+    QTest::addColumn<int>("keys");      // -1: the keys have no value this tick
+    QTest::addColumn<int>("device");    // -1: the device has no value this tick
+    QTest::addColumn<int>("value");     // 9: the read-out keeps what it showed
+    QTest::addColumn<bool>("plays");
+
+    QTest::newRow("nothing has a value: the read-out keeps") << kNoPort << -1 << -1 << 9 << false;
+    QTest::newRow("a device holding nothing still counts") << kNoPort << -1 << 0 << 0 << false;
+    QTest::newRow("keys without a value silence nothing") << 14 * 8 << -1 << 2 << 2 << true;
+    QTest::newRow("a device without a value silences nothing") << 0 << 14 << -1 << 14 << true;
+    QTest::newRow("the port alone") << 1 * 8 << -1 << -1 << 1 << true;
+    QTest::newRow("the port's unused value alone") << 17 * 8 << -1 << -1 << 17 << false;
+}
+
+void SwitchSourcesTest::onlySourcesWithAValueCount() {
+    QFETCH(int, portByte);
+    QFETCH(int, keys);
+    QFETCH(int, device);
+    Room room;
+    room.setPort(portByte);
+    room.keys.readable = keys >= 0;
+    room.keys.held = keys >= 0 ? keys : 1;  // what it held before it could not be read
+    room.device.readable = device >= 0;
+    room.device.held = device >= 0 ? device : 1;
+    room.rig.view.portValue = 9;
+
+    room.rig.board().portTick();
+
+    QTEST(room.rig.view.portValue, "value");
+    QTEST(room.starts() == 1, "plays");
+}
+
+void SwitchSourcesTest::everySourceIsPolledOncePerTick() {
+    Room room;
+    room.rig.board().portTick();
+    room.rig.board().portTick();
+    QCOMPARE(room.keys.polls, 2);
+    QCOMPARE(room.device.polls, 2);
+    QCOMPARE(room.rig.port.reads(), 2);
+
+    // Off, nothing is read: a source is asked only while the poll acts on it.
+    room.rig.board().portCheckChanged(Qt::Unchecked);
+    room.rig.board().portTick();
+    QCOMPARE(room.keys.polls, 2);
+    QCOMPARE(room.device.polls, 2);
+    QCOMPARE(room.rig.port.reads(), 2);
 }
 
 void SwitchSourcesTest::theCheckBoxGovernsEverySource() {

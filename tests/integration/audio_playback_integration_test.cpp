@@ -187,7 +187,6 @@ void AudioPlaybackIntegrationTest::loopPlaysTwice() {
     connect(&engine_->wavOut(), &WaveOutput::playbackEnded, this, [this, &rounds] {
         if (++rounds < 2) {
             engine_->wavFile().setPosition(0);
-            engine_->wavOut().open();
             engine_->wavOut().start();
         }
     });
@@ -456,7 +455,6 @@ void AudioPlaybackIntegrationTest::unplayableFilesEndAtOnce() {
     f.close();
     QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
     engine_->wavFile().setFileName(path);
-    engine_->wavOut().open();
     const qint64 t0 = clock_.elapsed();
     engine_->wavOut().start();
     QVERIFY(ended.wait(2000));

@@ -330,7 +330,7 @@ private slots:
 
         emit rig.at<SpectrogramDisplay>("Spectrogram")->overflow();
         QVERIFY(rig.at<Led>("pcmLed1")->isLit() && rig.at<Led>("pcmLed2")->isLit());
-        rig.Connector.pass();
+        rig.liveConnector.pass();
         QVERIFY(!rig.at<Led>("pcmLed1")->isLit());
 
         rig.box("chkLoop")->setChecked(true);
@@ -338,10 +338,10 @@ private slots:
         rig.log.calls.clear();
         emit rig.wavOut.playbackEnded();
         QCOMPARE(rig.log.calls,
-                 QStringList({"wavFile.setPosition(0)", "wavOut.open", "wavOut.start"}));
+                 QStringList({"wavFile.setPosition(0)", "wavOut.start"}));
 
         rig.box("ckbFrames")->setChecked(false);
-        rig.Connector.counts = {25};
+        rig.liveConnector.counts = {25};
         rig.window.board().framesTick();
         QCOMPARE(rig.box("ckbFrames")->text(), QString("00 frames/s"));
         rig.box("ckbFrames")->setChecked(true);
@@ -432,7 +432,7 @@ private slots:
         rig.log.calls.clear();
         QSignalSpy closed(&w, &SoundBoardWindow::closed);
         QVERIFY(w.close());
-        QCOMPARE(rig.log.calls, QStringList({"WaveIn.close Timer=0 answer=1"}));
+        QCOMPARE(rig.log.calls, QStringList({"WaveIn.stop Timer=0 answer=1"}));
         QVERIFY(answerWindow() == nullptr);
         QCOMPARE(closed.count(), 1);
     }
@@ -441,7 +441,7 @@ private slots:
         Rig rig;
         rig.window.show();
         QVERIFY(rig.window.close());
-        QCOMPARE(rig.log.calls, QStringList({"WaveIn.close"}));
+        QCOMPARE(rig.log.calls, QStringList({"WaveIn.stop"}));
     }
 };
 

@@ -10,8 +10,8 @@ BoardRig::BoardRig(const BoardModel::Controls& controls, std::vector<SwitchSourc
     BoardModel::Controls start = controls;
     if (start.libraryRoot.isEmpty()) start.libraryRoot = root();
     model_ = std::make_unique<BoardModel>(
-        BoardModel::Devices{wavFile, volumeStage, wavOut, WaveIn, Connector, port, random,
-                            std::move(switches)},
+        BoardModel::Devices{wavFile, volumeStage, wavOut, waveIn, liveConnector, portSwitches,
+                            random, std::move(switches)},
         view, view, start);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board_model.h"
+#include "platform/port/port_switch_source.h"
 #include "support/fake_audio.h"
 #include "support/fake_port.h"
 #include "support/fake_view.h"
@@ -42,9 +43,10 @@ public:
     FakeWaveFile wavFile{log};
     FakeVolumeStage volumeStage;
     FakeWaveOutput wavOut{log};
-    FakeWaveInput WaveIn{log};
-    FakeFrameConnector Connector;
+    FakeWaveInput waveIn{log};
+    FakeFrameConnector liveConnector;
     FakePort port;
+    PortSwitchSource portSwitches{port};
     ScriptedRandom random{&log};
     FakeView view{log};
 

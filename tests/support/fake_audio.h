@@ -53,7 +53,6 @@ private:
 class FakeWaveOutput : public WaveOutput {
 public:
     explicit FakeWaveOutput(CallLog& log) : log_(log) {}
-    void open() override { log_.add(QStringLiteral("wavOut.open")); }
     void start() override { log_.add(QStringLiteral("wavOut.start")); }
     void stop() override { log_.add(QStringLiteral("wavOut.stop")); }
     bool lastPlaybackPlayed() const override { return played; }
@@ -73,7 +72,6 @@ public:
     }
     void start() override { log_.add(QStringLiteral("WaveIn.start")); }
     void stop() override { log_.add(QStringLiteral("WaveIn.stop")); }
-    void close() override { log_.add(QStringLiteral("WaveIn.close")); }
 
 private:
     CallLog& log_;

@@ -26,7 +26,7 @@ public:
     }
     void reconnect() { connected_ = true; }
 
-    std::optional<std::uint8_t> DlPortReadPortUchar(std::uint32_t address) override {
+    std::optional<std::uint8_t> readByte(std::uint32_t address) override {
         addresses_.push_back(address);
         if (!connected_) return std::nullopt;
         if (!queued_.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/port/port_switch_source.h"
 #include "shell/sound_board_window.h"
 #include "support/fake_audio.h"
 #include "support/fake_port.h"
@@ -10,15 +11,14 @@
 struct FakeWindowDevices {
     // The components as the window takes them; `keys` makes the window's keys push buttons.
     SoundBoardWindow::Components components(KeyHeldState* keys = nullptr) {
-        return {.wavFile = wavFile,
-                .volumeStage = volumeStage,
-                .wavOut = wavOut,
-                .WaveIn = WaveIn,
-                .Connector = Connector,
-                .fileConnector = fileConnector,
-                .port = port,
-                .random = random,
-                .OpenDialog = &dialog,
+        return {.devices = {.wavFile = wavFile,
+                            .volumeStage = volumeStage,
+                            .wavOut = wavOut,
+                            .waveIn = waveIn,
+                            .liveConnector = liveConnector,
+                            .port = portSwitches,
+                            .random = random},
+                .fileChooser = &dialog,
                 .keys = keys};
     }
 
@@ -26,10 +26,10 @@ struct FakeWindowDevices {
     FakeWaveFile wavFile{log};
     FakeVolumeStage volumeStage;
     FakeWaveOutput wavOut{log};
-    FakeWaveInput WaveIn{log};
-    FakeFrameConnector Connector;
-    FakeFrameConnector fileConnector;
+    FakeWaveInput waveIn{log};
+    FakeFrameConnector liveConnector;
     FakePort port;
+    PortSwitchSource portSwitches{port};
     ScriptedRandom random;
     FakeFileChooser dialog;
 };

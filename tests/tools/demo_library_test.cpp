@@ -80,11 +80,11 @@ private slots:
         QFETCH(int, switchNumber);
         QFETCH(QString, label);
         const QString folder = SoundLibrary::categoryFolder(root_, switchNumber);
-        QCOMPARE(SoundLibrary::ReadCategoryLabel(folder), label);
+        QCOMPARE(SoundLibrary::readCategoryLabel(folder), label);
 
         UniformRandom random;
         SoundLibrary library(random);
-        const SoundDraw draw = library.PickRandomSound(folder);
+        const SoundDraw draw = library.pickRandomSound(folder);
         QCOMPARE(draw.label, std::optional<QString>(label));
         QVERIFY2(!draw.path.isEmpty(), qPrintable(folder));
         const auto reader = WaveReader::open(draw.path);

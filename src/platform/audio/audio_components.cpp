@@ -43,10 +43,6 @@ EngineWaveOutput::EngineWaveOutput(EngineWaveFile& file, PlaybackStream& playbac
             [this](quint64 generation, bool played) { deliverEnd(generation, played); });
 }
 
-void EngineWaveOutput::open() {
-    // The stream is opened by start with the format of the file it plays; nothing to ready here.
-}
-
 void EngineWaveOutput::start() {
     const std::uint64_t generation = generations_.begin();
     std::unique_ptr<WaveReader> reader = file_.openForPlayback();
@@ -89,8 +85,4 @@ void EngineWaveInput::start() {
 void EngineWaveInput::stop() {
     connector_.setWatching(false);
     capture_.stop();
-}
-
-void EngineWaveInput::close() {
-    stop();
 }

@@ -44,7 +44,6 @@ class EngineWaveOutput : public WaveOutput {
 public:
     EngineWaveOutput(EngineWaveFile& file, PlaybackStream& playback, EngineConnector& connector,
                      QObject* parent = nullptr);
-    void open() override;
     void start() override;
     void stop() override;
     bool lastPlaybackPlayed() const override { return lastPlayed_; }
@@ -68,7 +67,6 @@ public:
     int sampleRate() const { return rate_; }
     void start() override;
     void stop() override;
-    void close() override;
 
 private:
     CaptureStream& capture_;

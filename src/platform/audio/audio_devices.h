@@ -34,7 +34,6 @@ class WaveOutput : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    virtual void open() = 0;
     // Plays the loaded file from its current position. With nothing playable loaded,
     // playbackEnded follows at once.
     virtual void start() = 0;
@@ -55,8 +54,8 @@ public:
     using QObject::QObject;
     virtual void setSampleRate(int rate) = 0;
     virtual void start() = 0;
+    // Also what shut-down calls: a stopped capture holds nothing open.
     virtual void stop() = 0;
-    virtual void close() = 0;
 };
 
 // A connector's frame counter and frame notification (`Connector`, `fileConnector`).

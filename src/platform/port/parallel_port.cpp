@@ -66,7 +66,7 @@ ParallelPort::~ParallelPort() {
     close();
 }
 
-std::optional<std::uint8_t> ParallelPort::DlPortReadPortUchar(std::uint32_t address) {
+std::optional<std::uint8_t> ParallelPort::readByte(std::uint32_t address) {
     if (!ensureOpen()) return std::nullopt;
     const auto reg = parallelRegisterFor(address, base_);
     if (!reg) return std::nullopt;

@@ -42,7 +42,7 @@ public:
     ParallelPort(const ParallelPort&) = delete;
     ParallelPort& operator=(const ParallelPort&) = delete;
 
-    std::optional<std::uint8_t> DlPortReadPortUchar(std::uint32_t address) override;
+    std::optional<std::uint8_t> readByte(std::uint32_t address) override;
     QString problem() const override;
 
     // How many times the port has been looked for; lets the retry policy be checked.

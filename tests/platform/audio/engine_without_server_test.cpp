@@ -72,7 +72,6 @@ void EngineWithoutServerTest::startsOfEveryKindEnd() {
         engine.wavFile().setFileName(f.fileName());
     }
     QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
-    engine.wavOut().open();
     engine.wavOut().start();
     QCOMPARE(ended.count(), 0);  // the end arrives as a notification, never inside start
     QVERIFY(ended.wait(5000));
@@ -105,7 +104,7 @@ void EngineWithoutServerTest::stopWithoutPlaybackRaisesNothing() {
 
 void EngineWithoutServerTest::captureCallsReturn() {
     AudioEngine engine;
-    engine.waveIn().close();  // never started
+    engine.waveIn().stop();  // never started
     engine.waveIn().setSampleRate(22050);
     engine.waveIn().start();
     engine.waveIn().start();
@@ -113,7 +112,7 @@ void EngineWithoutServerTest::captureCallsReturn() {
     engine.waveIn().stop();
     engine.waveIn().stop();
     engine.waveIn().start();
-    engine.waveIn().close();
+    engine.waveIn().stop();
     QCOMPARE(engine.connector().frameCount(), 0);
     QCOMPARE(engine.liveFeed().sampleRate(), 0);
 }

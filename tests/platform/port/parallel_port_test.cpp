@@ -67,7 +67,7 @@ private slots:
         const int descriptorsBefore = openDescriptors();
         ParallelPort port(ParallelPort::Options{device.toStdString(), false, {}});
         QVERIFY(port.problem().isEmpty());  // nothing tried yet
-        QCOMPARE(port.DlPortReadPortUchar(889), std::nullopt);
+        QCOMPARE(port.readByte(889), std::nullopt);
         const QString problem = port.problem();
         QVERIFY2(problem.contains(because), qPrintable(problem));
         QVERIFY2(problem.contains(QString::fromLatin1(device)), qPrintable(problem));
@@ -81,12 +81,12 @@ private slots:
         ParallelPort port(ParallelPort::Options{"/nonexistent/parport0", false, clock.function()});
         QCOMPARE(port.openAttempts(), 0);
         for (int tick = 0; tick < 10; ++tick) {
-            QCOMPARE(port.DlPortReadPortUchar(889), std::nullopt);
+            QCOMPARE(port.readByte(889), std::nullopt);
             clock.now += std::chrono::milliseconds(100);
         }
         QCOMPARE(port.openAttempts(), 1);
         clock.now += ParallelPort::kRetryInterval - std::chrono::seconds(1);
-        QCOMPARE(port.DlPortReadPortUchar(889), std::nullopt);
+        QCOMPARE(port.readByte(889), std::nullopt);
         QCOMPARE(port.openAttempts(), 2);
         QVERIFY(!port.problem().isEmpty());
     }
@@ -94,7 +94,7 @@ private slots:
     // On this machine there may or may not be a port; either way the answer is consistent.
     void theRealPortAnswersOrExplains() {
         ParallelPort port;
-        const auto value = port.DlPortReadPortUchar(889);
+        const auto value = port.readByte(889);
         QCOMPARE(value.has_value(), port.problem().isEmpty());
         QVERIFY(!port.problem().contains(QLatin1Char('\n')));
     }
@@ -102,14 +102,14 @@ private slots:
     void fakePortFeedsBytesAndCanLoseThePort() {
         FakePort port(0x78);
         port.queue(0x08);
-        QCOMPARE(port.DlPortReadPortUchar(889), std::optional<std::uint8_t>(0x08));
-        QCOMPARE(port.DlPortReadPortUchar(889), std::optional<std::uint8_t>(0x78));
-        QCOMPARE(port.DlPortReadPortUchar(889), std::optional<std::uint8_t>(0x78));
+        QCOMPARE(port.readByte(889), std::optional<std::uint8_t>(0x08));
+        QCOMPARE(port.readByte(889), std::optional<std::uint8_t>(0x78));
+        QCOMPARE(port.readByte(889), std::optional<std::uint8_t>(0x78));
         port.disconnect(QStringLiteral("No parallel port found"));
-        QCOMPARE(port.DlPortReadPortUchar(889), std::nullopt);
+        QCOMPARE(port.readByte(889), std::nullopt);
         QCOMPARE(port.problem(), QStringLiteral("No parallel port found"));
         port.setByte(0x80);
-        QCOMPARE(port.DlPortReadPortUchar(889), std::optional<std::uint8_t>(0x80));
+        QCOMPARE(port.readByte(889), std::optional<std::uint8_t>(0x80));
         QVERIFY(port.problem().isEmpty());
         QCOMPARE(port.reads(), 5);
         QCOMPARE(port.addresses().front(), 889u);

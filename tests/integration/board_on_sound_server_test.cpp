@@ -12,9 +12,11 @@
 #include <cmath>
 #include <vector>
 
+#include "app/station_wiring.h"
 #include "board/board_model.h"
 #include "integration/monitor_recorder.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/port/port_switch_source.h"
 #include "shell/sound_board_window.h"
 #include "support/fake_port.h"
 #include "support/scripted_random.h"
@@ -44,8 +46,9 @@ class BoardOnSoundServerTest : public QObject {
         explicit Board(const QString& root) { window.setLibraryRoot(root); }
         AudioEngine engine;
         FakePort port;
+        PortSwitchSource portSwitches{port};
         ScriptedRandom random;
-        SoundBoardWindow window{SoundBoardWindow::componentsOf(engine, port, random)};
+        SoundBoardWindow window{engineComponents(engine, portSwitches, random)};
     };
 
     QTemporaryDir library_;
