@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "audio_devices.h"
-#include "sample_feed.h"
+#include "platform/analysis/sample_feed.h"
 #include "spsc_ring.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAudio)

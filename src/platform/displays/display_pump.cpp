@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "platform/audio/sample_feed.h"
+#include "platform/analysis/sample_feed.h"
 #include "platform/displays/oscilloscope_display.h"
 #include "platform/displays/spectrogram_display.h"
 #include "platform/displays/spectrum_display.h"
