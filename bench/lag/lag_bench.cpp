@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "integration/monitor_recorder.h"
+#include "platform/analysis/sample_feed.h"
 #include "platform/audio/audio_engine.h"
-#include "platform/audio/sample_feed.h"
 #include "platform/displays/display_pump.h"
 #include "platform/displays/oscilloscope_display.h"
 #include "platform/displays/spectrogram_display.h"

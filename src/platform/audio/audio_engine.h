@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "audio_devices.h"
-#include "sample_feed.h"
+#include "platform/analysis/sample_feed.h"
 
 class CaptureStream;
 class ConsoleNotes;

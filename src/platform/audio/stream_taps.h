@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "audio_devices.h"
-#include "sample_feed.h"
+#include "platform/analysis/sample_feed.h"
 #include "sample_math.h"
 #include "spsc_ring.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/audio/sample_feed.h"
+#include "platform/analysis/sample_feed.h"
 
 DisplayPump::DisplayPump(QObject* parent) : QObject(parent), buffer_(kBufferSamples, 0.0f) {
     timer_.setInterval(kIntervalMs);

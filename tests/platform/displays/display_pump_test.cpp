@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/audio/sample_feed.h"
+#include "platform/analysis/sample_feed.h"
 #include "platform/displays/display_pump.h"
 #include "platform/displays/oscilloscope_display.h"
 #include "platform/displays/spectrogram_display.h"

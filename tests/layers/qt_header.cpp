@@ -1,0 +1,2 @@
+// Compiles only where Qt is linked; see CMakeLists.txt.
+#include <QObject>

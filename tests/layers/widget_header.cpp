@@ -1,0 +1,2 @@
+// Compiles only where the widgets are linked; see CMakeLists.txt.
+#include <QWidget>
