@@ -65,7 +65,10 @@ private slots:
         HeldSwitches held;
         held.press(100, 9);
         std::atomic<bool> done{false};
+        std::atomic<bool> reading{false};
         std::thread writer([&] {
+            // On a loaded machine the writer could otherwise finish before the reader's first look.
+            while (!reading) std::this_thread::yield();
             for (int i = 0; i < 20000; ++i) {
                 held.press(i % 50, 2);
                 held.release(i % 50);
@@ -73,6 +76,7 @@ private slots:
             done = true;
         });
         int seen = 0;
+        reading = true;
         while (!done) {
             const int lowest = held.lowest();
             if (lowest != 2 && lowest != 9) QFAIL(qPrintable(QString::number(lowest)));
