@@ -77,11 +77,11 @@ private slots:
         });
         int seen = 0;
         reading = true;
-        while (!done) {
+        do {
             const int lowest = held.lowest();
             if (lowest != 2 && lowest != 9) QFAIL(qPrintable(QString::number(lowest)));
             ++seen;
-        }
+        } while (!done);
         writer.join();
         QVERIFY(seen > 0);
         QCOMPARE(held.lowest(), 9);
