@@ -15,8 +15,8 @@ std::optional<NoteName> noteOf(double hz) {
     static constexpr std::array<const char*, 12> kNames = {"C",  "C#", "D",  "D#", "E",  "F",
                                                            "F#", "G",  "G#", "A",  "A#", "B"};
     NoteName n;
-    n.name = std::string(kNames[static_cast<std::size_t>(note % 12)]) +
-             std::to_string(note / 12 - 1);
+    n.name =
+        std::string(kNames[static_cast<std::size_t>(note % 12)]) + std::to_string(note / 12 - 1);
     n.cents = static_cast<int>(std::lround((midi - nearest) * 100.0));
     return n;
 }

@@ -57,8 +57,7 @@ bool ToneFinder::feed(std::span<const float> samples, int rate) {
     }
     bool judged = false;
     while (!samples.empty()) {
-        const std::size_t take =
-            std::min(samples.size(), static_cast<std::size_t>(n - filled_));
+        const std::size_t take = std::min(samples.size(), static_cast<std::size_t>(n - filled_));
         std::memcpy(block_.data() + filled_, samples.data(), take * sizeof(float));
         filled_ += static_cast<int>(take);
         samples = samples.subspan(take);

@@ -155,8 +155,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(quint32, first);
         QFETCH(quint32, last);
-        QCOMPARE(QString::fromUtf8(analysis::kColourMapNames[static_cast<std::size_t>(index)].data()),
-                 name);
+        QCOMPARE(
+            QString::fromUtf8(analysis::kColourMapNames[static_cast<std::size_t>(index)].data()),
+            name);
         const auto& p = analysis::colourMap(index);
         QCOMPARE(p.front(), first);
         QCOMPARE(p.back(), last);
@@ -182,8 +183,7 @@ private slots:
             return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
         };
         const auto lightness = [&](std::uint32_t c) {
-            const double y =
-                0.2126 * linear(c, 16) + 0.7152 * linear(c, 8) + 0.0722 * linear(c, 0);
+            const double y = 0.2126 * linear(c, 16) + 0.7152 * linear(c, 8) + 0.0722 * linear(c, 0);
             return y > 216.0 / 24389.0 ? 116.0 * std::cbrt(y) - 16.0 : y * 24389.0 / 27.0;
         };
         QVERIFY(lightness(p.front()) >= darkest - 3.0 && lightness(p.front()) <= darkest + 3.0);

@@ -21,7 +21,8 @@ std::vector<float> tones(int rate, double seconds, const std::vector<Partial>& p
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
         double v = 0.0;
-        for (const Partial& p : partials) v += p.amplitude * std::sin(2 * std::numbers::pi * p.hz * t);
+        for (const Partial& p : partials)
+            v += p.amplitude * std::sin(2 * std::numbers::pi * p.hz * t);
         seed = seed * 1664525u + 1013904223u;
         v += noise * (static_cast<double>(seed >> 8) / 16777216.0 - 0.5);
         s[i] = static_cast<float>(v);
@@ -79,16 +80,16 @@ private slots:
         QTest::addColumn<std::vector<Partial>>("partials");
         QTest::addColumn<double>("noise");
         QTest::addColumn<double>("expected");  // 0: no tone
-        QTest::newRow("sine 440 Hz at 22 kHz") << 22050 << std::vector<Partial>{{440, 0.5}} << 0.0
-                                               << 440.0;
+        QTest::newRow("sine 440 Hz at 22 kHz")
+            << 22050 << std::vector<Partial>{{440, 0.5}} << 0.0 << 440.0;
         QTest::newRow("sine between bins at 44 kHz")
             << 44100 << std::vector<Partial>{{1234.5, 0.3}} << 0.0 << 1234.5;
-        QTest::newRow("quiet sine at 8 kHz") << 8000 << std::vector<Partial>{{110, 0.01}} << 0.0
-                                             << 110.0;
-        QTest::newRow("sine at 192 kHz") << 192000 << std::vector<Partial>{{15000, 0.5}} << 0.0
-                                         << 15000.0;
-        QTest::newRow("sine over noise") << 22050 << std::vector<Partial>{{660, 0.3}} << 0.05
-                                         << 660.0;
+        QTest::newRow("quiet sine at 8 kHz")
+            << 8000 << std::vector<Partial>{{110, 0.01}} << 0.0 << 110.0;
+        QTest::newRow("sine at 192 kHz")
+            << 192000 << std::vector<Partial>{{15000, 0.5}} << 0.0 << 15000.0;
+        QTest::newRow("sine over noise")
+            << 22050 << std::vector<Partial>{{660, 0.3}} << 0.05 << 660.0;
         QTest::newRow("chord: the strongest")
             << 22050 << std::vector<Partial>{{261.63, 0.15}, {329.63, 0.4}, {392.0, 0.2}} << 0.0
             << 329.63;
