@@ -80,6 +80,8 @@ public:
     virtual void setSensitivity(int dB) = 0;
     virtual void setPaletteIndex(int index) = 0;
     virtual void setUserPalette(std::span<const std::uint8_t> block) = 0;
+    // One of the evenly lit colour maps (analysis::kColourMapNames) in place of the palette.
+    virtual void setColourMap(int map) = 0;
 
     // The spinners `fftLenSpin` and `ampScaleSpin`.
     virtual void showFftLength(int length) = 0;

@@ -85,6 +85,10 @@ void DisplaySettings::buildUserPalette() {
     view_.setUserPalette(block);
 }
 
+void DisplaySettings::colourMapChosen(int map) {
+    view_.setColourMap(analysis::clampInt(map, 0, analysis::kColourMapCount - 1));
+}
+
 void DisplaySettings::accelerateClicked(Qt::CheckState state) {
     view_.setOption(Kind::Spectrogram, Option::Accelerate, isOn(state));
     view_.setOption(Kind::Oscilloscope, Option::Accelerate, isOn(state));

@@ -35,6 +35,8 @@ public:
     // Palette switch position 0 to 8; the last one is the user palette.
     void paletteChanged(int position);
     void buildUserPalette();
+    // A colour map chosen beside the switch's positions; the switch's next move replaces it.
+    void colourMapChosen(int map);
 
     // Grey counts as on for every display option.
     void accelerateClicked(Qt::CheckState state);

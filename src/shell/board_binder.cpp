@@ -1,10 +1,12 @@
 #include "shell/board_binder.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "board/board_model.h"
+#include "platform/analysis/palette.h"
 #include "platform/controls/led_spinner.h"
 #include "platform/controls/multi_switch.h"
 #include "platform/controls/number_box.h"
@@ -84,6 +86,17 @@ void bindControls(const WindowControls& c, BoardModel& board, QObject& context) 
                      [ds](int dB) { ds->sensitivityChanged(dB); });
     QObject::connect(c.paletteSwitch, &MultiSwitch::positionChanged, &context,
                      [ds](int position) { ds->paletteChanged(position); });
+    // The evenly lit colour maps are offered beside the switch's nine positions, on its
+    // context menu (a right click, or a long press on a touch screen).
+    c.paletteSwitch->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (int map = 0; map < analysis::kColourMapCount; ++map) {
+        const std::string_view name = analysis::kColourMapNames[static_cast<std::size_t>(map)];
+        auto* action = new QAction(
+            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), c.paletteSwitch);
+        c.paletteSwitch->addAction(action);
+        QObject::connect(action, &QAction::triggered, &context,
+                         [ds, map] { ds->colourMapChosen(map); });
+    }
     onState(c.accelerateBox, context, [ds](Qt::CheckState s) { ds->accelerateClicked(s); });
     onState(c.embossedBox, context, [ds](Qt::CheckState s) { ds->embossedClicked(s); });
     onState(c.drawScaleBox, context, [ds](Qt::CheckState s) { ds->drawScaleClicked(s); });

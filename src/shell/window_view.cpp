@@ -40,6 +40,8 @@ void WindowView::setPlayEnabled(bool enabled) {
 
 void WindowView::setStopEnabled(bool enabled) {
     c_.fileStopButton->setEnabled(enabled);
+    // Stop turns on as a sound starts and off as it ends: either lets held file displays go.
+    c_.fileDisplays.setHeld(false);
 }
 
 std::optional<QString> WindowView::chooseWaveFile() {
@@ -191,6 +193,10 @@ void WindowView::setPaletteIndex(int index) {
 
 void WindowView::setUserPalette(std::span<const std::uint8_t> block) {
     for (const DisplayChain* chain : chains()) chain->spectrogram->setUserPalette(block);
+}
+
+void WindowView::setColourMap(int map) {
+    for (const DisplayChain* chain : chains()) chain->spectrogram->setColourMap(map);
 }
 
 void WindowView::showFftLength(int length) {

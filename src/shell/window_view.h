@@ -50,6 +50,7 @@ public:
     void setSensitivity(int dB) override;
     void setPaletteIndex(int index) override;
     void setUserPalette(std::span<const std::uint8_t> block) override;
+    void setColourMap(int map) override;
     void showFftLength(int length) override;
     void showAmplitudeScale(int scale) override;
 

@@ -144,6 +144,32 @@ private slots:
         }
     }
 
+    // A colour map chosen beside the switch goes to both spectrograms; the switch's next
+    // move gives the palette back.
+    void colourMapChosen_data() {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("viridis") << 0 << 0;
+        QTest::newRow("cividis") << 1 << 1;
+        QTest::newRow("magma") << 2 << 2;
+        QTest::newRow("past the last") << 7 << 2;
+        QTest::newRow("before the first") << -1 << 0;
+    }
+    void colourMapChosen() {
+        QFETCH(int, chosen);
+        QFETCH(int, sent);
+        BoardRig rig;
+        DisplaySettings& settings = rig.board().displaySettings();
+        rig.log.calls.clear();
+        settings.colourMapChosen(chosen);
+        QCOMPARE(rig.log.calls, QStringList({QStringLiteral("view.setColourMap(%1)").arg(sent)}));
+        for (C c : {C::Live, C::File})
+            QCOMPARE(rig.view.at(K::Spectrogram, c).colourMap, std::optional<int>(sent));
+        settings.paletteChanged(3);
+        QVERIFY(!rig.view.at(K::Spectrogram).colourMap.has_value());
+        QCOMPARE(rig.view.at(K::Spectrogram).paletteIndex, 3);
+    }
+
     void checkBoxTargets_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<Qt::CheckState>("state");

@@ -23,6 +23,7 @@ public:
         int paletteIndex = 1;
         bool userPalette = false;
         std::vector<std::uint8_t> userPaletteBlock;
+        std::optional<int> colourMap;
         std::map<Option, bool> options;
     };
 
@@ -141,14 +142,20 @@ public:
         for (Shown* d : both(Kind::Spectrogram)) {
             d->paletteIndex = index;
             d->userPalette = false;
+            d->colourMap.reset();
         }
     }
     void setUserPalette(std::span<const std::uint8_t> block) override {
         log_.add(QStringLiteral("view.setUserPalette"));
         for (Shown* d : both(Kind::Spectrogram)) {
             d->userPalette = true;
+            d->colourMap.reset();
             d->userPaletteBlock.assign(block.begin(), block.end());
         }
+    }
+    void setColourMap(int map) override {
+        log_.add(QStringLiteral("view.setColourMap(%1)").arg(map));
+        for (Shown* d : both(Kind::Spectrogram)) d->colourMap = map;
     }
     void showFftLength(int length) override {
         log_.add(QStringLiteral("view.showFftLength(%1)").arg(length));

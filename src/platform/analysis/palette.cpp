@@ -99,7 +99,67 @@ const std::array<Palette, kPaletteCount>& table() {
     return palettes;
 }
 
+// A colour map as published: colours at evenly spaced points from 0 to 1, between which
+// the map runs straight through RGB. The points are close enough that the straight runs keep
+// the lightness rising.
+template <std::size_t N>
+Palette fromAnchors(const std::array<Rgb, N>& anchors) {
+    return fromFunction([&anchors](int k) {
+        const double x = k / 255.0 * static_cast<double>(N - 1);
+        const auto i = std::min(static_cast<std::size_t>(x), N - 2);
+        const double f = x - static_cast<double>(i);
+        const Rgb& a = anchors[i];
+        const Rgb& b = anchors[i + 1];
+        return Rgb{a.r + f * (b.r - a.r), a.g + f * (b.g - a.g), a.b + f * (b.b - a.b)};
+    });
+}
+
+// The maps' published colours at eight evenly spaced points, 0, 1/7, ... 1.
+
+// Dark violet through blue and green to yellow.
+constexpr std::array<Rgb, 8> kViridis = {{
+    {0.267004, 0.004874, 0.329415},
+    {0.275191, 0.194905, 0.496005},
+    {0.212395, 0.359683, 0.551710},
+    {0.153364, 0.497000, 0.557724},
+    {0.122312, 0.633153, 0.530398},
+    {0.288921, 0.758394, 0.428426},
+    {0.626579, 0.854645, 0.223353},
+    {0.993248, 0.906157, 0.143936},
+}};
+
+// Dark blue through grey to yellow: the same to the common colour-vision deficiencies as to
+// everyone else.
+constexpr std::array<Rgb, 8> kCividis = {{
+    {0.000000, 0.135112, 0.304751},
+    {0.130669, 0.231458, 0.432840},
+    {0.298421, 0.332247, 0.423973},
+    {0.425120, 0.431334, 0.447692},
+    {0.555393, 0.537807, 0.471147},
+    {0.695985, 0.648334, 0.440072},
+    {0.849223, 0.771947, 0.359729},
+    {0.995737, 0.909344, 0.217772},
+}};
+
+// Black through purple and coral to pale yellow.
+constexpr std::array<Rgb, 8> kMagma = {{
+    {0.001462, 0.000466, 0.013866},
+    {0.135053, 0.068391, 0.315000},
+    {0.372116, 0.092816, 0.499053},
+    {0.594508, 0.175701, 0.501241},
+    {0.828886, 0.262229, 0.430644},
+    {0.973381, 0.461520, 0.361965},
+    {0.997341, 0.733545, 0.505167},
+    {0.987053, 0.991438, 0.749504},
+}};
+
 }  // namespace
+
+const Palette& colourMap(int index) {
+    static const std::array<Palette, kColourMapCount> maps = {
+        fromAnchors(kViridis), fromAnchors(kCividis), fromAnchors(kMagma)};
+    return maps[static_cast<std::size_t>(clampInt(index, 0, kColourMapCount - 1))];
+}
 
 const Palette& builtinPalette(int index) {
     return table()[static_cast<std::size_t>(clampInt(index, 0, kPaletteCount - 1))];

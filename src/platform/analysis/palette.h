@@ -28,6 +28,15 @@ constexpr std::string_view kUserPaletteName = "User";
 // Index outside 0..7 gives the nearest one.
 const Palette& builtinPalette(int index);
 
+// Colour maps whose lightness rises evenly from the quietest level to the loudest, so that
+// equal steps of level look like equal steps, also to eyes that tell red from green poorly
+// (cividis keeps to blue and yellow for them). Offered beside the built-in palettes, which
+// stay the default.
+constexpr std::array<std::string_view, 3> kColourMapNames = {"Viridis", "Cividis", "Magma"};
+constexpr int kColourMapCount = static_cast<int>(kColourMapNames.size());
+// Index outside 0..2 gives the nearest one.
+const Palette& colourMap(int index);
+
 // A logical palette block: 16-bit little-endian version and entry count, then red, green,
 // blue and flags per entry. Entries are spread over the 256 levels (a 256-entry block maps
 // one to one); a block too short for its header or with no entries gives nothing.

@@ -1,7 +1,24 @@
 #include "platform/displays/analysis_display.h"
 
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+
+#include "platform/displays/readout_scale.h"
+
+namespace {
+
+QFont overlayFont() {
+    QFont f;
+    f.setPixelSize(9);
+    return f;
+}
+
+constexpr int kLabelPadding = 2;
+
+}  // namespace
 
 bool& DisplayState::flag(DisplayOption option) {
     switch (option) {
@@ -31,6 +48,8 @@ AnalysisDisplay::AnalysisDisplay(int fftLength, QWidget* parent) : QWidget(paren
     state_.fftLength = analysis::clampFftLength(fftLength);
     // Every kind paints its whole rectangle from its own images.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The read-out follows the pointer without a button held.
+    setMouseTracking(true);
 }
 
 AnalysisDisplay::~AnalysisDisplay() = default;
@@ -55,7 +74,7 @@ void AnalysisDisplay::setOption(DisplayOption option, bool on) {
 }
 
 void AnalysisDisplay::feed(std::span<const float> samples, int rate) {
-    if (samples.empty()) return;
+    if (samples.empty() || held_) return;
     syncSize(size());
     if (rate > 0 && rate != state_.fedRate) {
         state_.fedRate = rate;
@@ -79,6 +98,7 @@ QImage AnalysisDisplay::snapshot() const {
     QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     QPainter p(&image);
     paintArea(p, image.rect());
+    paintOverlay(p);
     return image;
 }
 
@@ -86,6 +106,102 @@ void AnalysisDisplay::paintEvent(QPaintEvent* event) {
     syncSize(size());
     QPainter p(this);
     paintArea(p, event->rect());
+    paintOverlay(p);
+}
+
+void AnalysisDisplay::pointAt(std::optional<QPoint> position) {
+    if (position == pointer_) return;
+    const bool wasOver = currentReadout().has_value();
+    pointer_ = position;
+    // The lines cross the whole plot, so the plot is drawn again; nothing while the pointer
+    // stays off it.
+    if (wasOver || currentReadout().has_value()) update(plotRect());
+}
+
+QStringList AnalysisDisplay::readoutText() const {
+    const auto r = currentReadout();
+    return r ? r->text : QStringList();
+}
+
+void AnalysisDisplay::setHeld(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    if (!held) released();
+    update(plotRect());
+}
+
+bool AnalysisDisplay::overlaid() const {
+    return held_ || currentReadout().has_value();
+}
+
+std::optional<Readout> AnalysisDisplay::currentReadout() const {
+    if (!pointer_) return std::nullopt;
+    syncSize(size());
+    if (!plotArea().contains(*pointer_)) return std::nullopt;
+    return readoutAt(*pointer_);
+}
+
+QSize AnalysisDisplay::labelSize(const QStringList& text) const {
+    const QFontMetrics fm(overlayFont());
+    int w = 0;
+    for (const QString& line : text) w = std::max(w, fm.horizontalAdvance(line));
+    return QSize(w + 2 * kLabelPadding,
+                 static_cast<int>(text.size()) * fm.height() + 2 * kLabelPadding);
+}
+
+void AnalysisDisplay::paintLabel(QPainter& painter, const QRect& box,
+                                 const QStringList& text) const {
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.fillRect(box, QColor(0, 0, 0, 190));
+    painter.setFont(overlayFont());
+    painter.setPen(QColor(255, 236, 140));
+    const QFontMetrics fm(painter.font());
+    int y = box.top() + kLabelPadding;
+    for (const QString& line : text) {
+        painter.drawText(QRect(box.left() + kLabelPadding, y, box.width(), fm.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += fm.height();
+    }
+    painter.restore();
+}
+
+void AnalysisDisplay::paintOverlay(QPainter& painter) const {
+    const QRect plot = plotArea();
+    painter.save();
+    painter.setClipRect(plot, Qt::IntersectClip);
+    paintMarks(painter);
+    if (const auto r = currentReadout()) {
+        painter.setPen(QColor(255, 236, 140, 150));
+        if (r->lineX) painter.drawLine(*r->lineX, plot.top(), *r->lineX, plot.bottom());
+        if (r->lineY) painter.drawLine(plot.left(), *r->lineY, plot.right(), *r->lineY);
+        if (!r->text.isEmpty()) {
+            const QRect box = readout_scale::labelRect(plot, *pointer_, labelSize(r->text));
+            paintLabel(painter, box, r->text);
+        }
+    }
+    if (held_) {
+        const QStringList mark{QStringLiteral("held")};
+        const QSize s = labelSize(mark);
+        paintLabel(painter, QRect(QPoint(plot.right() - s.width() + 1, plot.top()), s), mark);
+    }
+    painter.restore();
+}
+
+void AnalysisDisplay::mouseMoveEvent(QMouseEvent* event) {
+    pointAt(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+void AnalysisDisplay::mousePressEvent(QMouseEvent* event) {
+    pointAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) emit clicked();
+    QWidget::mousePressEvent(event);
+}
+
+void AnalysisDisplay::leaveEvent(QEvent* event) {
+    pointAt(std::nullopt);
+    QWidget::leaveEvent(event);
 }
 
 void AnalysisDisplay::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
+#include <optional>
 #include <span>
 
 #include "platform/analysis/limits.h"
@@ -40,6 +42,14 @@ struct DisplayState {
     bool flag(DisplayOption option) const;
 };
 
+// What a display tells of the point under the pointer: a thin line across the plot at the
+// point (vertical, horizontal or both, in widget coordinates) and a small label.
+struct Readout {
+    std::optional<int> lineX;
+    std::optional<int> lineY;
+    QStringList text;
+};
+
 // One face for the spectrogram, the oscilloscope and the spectrum: the settings they share,
 // the samples they are fed, and painting, which each kind does from its own images into any
 // painter. A kind's drawing runs once per feed and once per paint, never per pixel, through
@@ -65,8 +75,24 @@ public:
     QImage plotImage() const;
     // Where the plot sits inside the widget.
     QRect plotRect() const;
-    // The whole display as painted: frame, axes and plot.
+    // The whole display as painted: frame, axes and plot, with any read-out and marks.
     QImage snapshot() const;
+
+    // The pointer (or finger) over the widget, in widget coordinates, or nowhere: the mouse
+    // events call this, and so can a test. Over the plot, the display reads out that point.
+    void pointAt(std::optional<QPoint> position);
+    std::optional<QPoint> pointer() const { return pointer_; }
+    // What the read-out says now; empty while the pointer is off the plot.
+    QStringList readoutText() const;
+
+    // Held, the display ignores what it is fed and shows the picture it had, with a small
+    // "held" mark, until released.
+    void setHeld(bool held);
+    bool isHeld() const { return held_; }
+
+signals:
+    // A click or tap on the display.
+    void clicked();
 
 protected:
     AnalysisDisplay(int fftLength, QWidget* parent);
@@ -86,10 +112,35 @@ protected:
     // After every write of the length, also of the one in force.
     virtual void fftLengthWritten(int previous) { static_cast<void>(previous); }
     virtual void optionChanged(DisplayOption option) { static_cast<void>(option); }
+    // The read-out at a point of the plot (widget coordinates); nothing where it has none.
+    virtual std::optional<Readout> readoutAt(QPoint point) const {
+        static_cast<void>(point);
+        return std::nullopt;
+    }
+    // A kind's own marks over the plot, painted under the read-out.
+    virtual void paintMarks(QPainter& painter) const { static_cast<void>(painter); }
+    // After a release: the kind takes up its feeds again.
+    virtual void released() {}
+
+    // Whether anything is painted over the plot: a kind that moves pixels on screen to
+    // scroll must repaint instead, or the overlay would move with them.
+    bool overlaid() const;
+    // Paints `text` in the overlay's style in `box`, which lies inside the plot.
+    void paintLabel(QPainter& painter, const QRect& box, const QStringList& text) const;
+    // The size of the label that holds `text`.
+    QSize labelSize(const QStringList& text) const;
 
     void paintEvent(QPaintEvent* event) final;
     void resizeEvent(QResizeEvent* event) final;
+    void mouseMoveEvent(QMouseEvent* event) final;
+    void mousePressEvent(QMouseEvent* event) final;
+    void leaveEvent(QEvent* event) final;
 
 private:
+    void paintOverlay(QPainter& painter) const;
+    std::optional<Readout> currentReadout() const;
+
     DisplayState state_;
+    std::optional<QPoint> pointer_;
+    bool held_ = false;
 };

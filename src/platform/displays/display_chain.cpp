@@ -28,6 +28,13 @@ DisplayChain DisplayChain::create(QWidget& parent, QPoint topLeft, const Names& 
     chain.spectrum = placed<SpectrumDisplay>(parent, names.spectrum, at, kSpectrumSize);
     chain.oscilloscope->setSampleRate(traceRate);
     chain.spectrum->setSampleRate(traceRate);
+    chain.spectrum->setToneMarked(true);
+    for (DisplayKind kind :
+         {DisplayKind::Spectrogram, DisplayKind::Oscilloscope, DisplayKind::Spectrum}) {
+        AnalysisDisplay& d = chain.display(kind);
+        QObject::connect(&d, &AnalysisDisplay::clicked, &d,
+                         [chain] { chain.setHeld(!chain.isHeld()); });
+    }
     return chain;
 }
 
@@ -47,4 +54,14 @@ void DisplayChain::feed(std::span<const float> samples, int rate) const {
     spectrogram->feed(samples, rate);
     oscilloscope->feed(samples, rate);
     spectrum->feed(samples, rate);
+}
+
+void DisplayChain::setHeld(bool held) const {
+    spectrogram->setHeld(held);
+    oscilloscope->setHeld(held);
+    spectrum->setHeld(held);
+}
+
+bool DisplayChain::isHeld() const {
+    return spectrogram->isHeld();
 }

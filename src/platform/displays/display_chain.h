@@ -38,6 +38,10 @@ struct DisplayChain {
     // The same samples to all three, in the order they stand.
     void feed(std::span<const float> samples, int rate) const;
 
+    // Holds or releases all three drawings at once; a click on any of them toggles.
+    void setHeld(bool held) const;
+    bool isHeld() const;
+
     SpectrogramDisplay* spectrogram = nullptr;
     OscilloscopeDisplay* oscilloscope = nullptr;
     SpectrumDisplay* spectrum = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/displays/display_frame.h"
 #include "platform/displays/dotted_overlay.h"
 #include "platform/displays/idle_watch.h"
+#include "platform/displays/readout_scale.h"
 #include "platform/displays/trace_render.h"
 
 namespace {
@@ -272,6 +273,8 @@ bool OscilloscopeDisplay::isActive() const {
 }
 
 void OscilloscopeDisplay::markInactive() {
+    // A held trace keeps the colour it was held in.
+    if (isHeld()) return;
     d_->idle->stop();
     if (!d_->active) return;
     d_->active = false;
@@ -297,6 +300,25 @@ void OscilloscopeDisplay::consume(std::span<const float> samples) {
     if (rows.isEmpty()) return;
     update(d_->plot.left(), d_->plot.top() + rows.top, d_->plot.width(),
            rows.bottom - rows.top + 1);
+}
+
+std::optional<Readout> OscilloscopeDisplay::readoutAt(QPoint point) const {
+    const QRect plot = d_->plot;
+    const bool endsNow = state().rolling && state().scroll;
+    const double t =
+        readout_scale::scopeSeconds(plot, state().fftLength, state().rate(), endsNow, point.x());
+    const double level = readout_scale::scopeLevel(plot, point.y());
+    Readout r;
+    r.lineX = point.x();
+    r.lineY = point.y();
+    r.text << axis_ticks::timeLabel(t)
+           << (level > 0.0 ? QStringLiteral("+") : QString()) + QString::number(level, 'f', 2);
+    return r;
+}
+
+// The trace greys if nothing comes after the hold, as after any last feed.
+void OscilloscopeDisplay::released() {
+    if (d_->active) d_->idle->fed();
 }
 
 void OscilloscopeDisplay::syncSize(QSize size) const {

@@ -27,6 +27,8 @@ protected:
     void rateChanged() override;
     void fftLengthWritten(int previous) override;
     void optionChanged(DisplayOption option) override;
+    std::optional<Readout> readoutAt(QPoint point) const override;
+    void released() override;
 
 private:
     struct Impl;

@@ -9,7 +9,9 @@
 #include "platform/analysis/limits.h"
 #include "platform/analysis/palette.h"
 #include "platform/analysis/spectrogram_column.h"
+#include "platform/displays/axis_ticks.h"
 #include "platform/displays/column_writer.h"
+#include "platform/displays/readout_scale.h"
 #include "platform/displays/spectrogram_canvas.h"
 
 namespace {
@@ -28,6 +30,7 @@ struct SpectrogramDisplay::Impl {
     int paletteIndex = 1;
     analysis::Palette userPalette{};
     bool userActive = false;
+    std::optional<int> colourMap;
 
     analysis::SpectrogramColumn column;
     SpectrogramCanvas canvas;
@@ -42,6 +45,7 @@ struct SpectrogramDisplay::Impl {
     int hop() const { return state.accelerate ? state.fftLength : state.fftLength / 2; }
 
     const analysis::Palette& palette() const {
+        if (colourMap) return analysis::colourMap(*colourMap);
         return userActive ? userPalette : analysis::builtinPalette(paletteIndex);
     }
 
@@ -199,6 +203,7 @@ int SpectrogramDisplay::sensitivity() const {
 void SpectrogramDisplay::setPaletteIndex(int index) {
     d_->paletteIndex = analysis::clampInt(index, 0, analysis::kPaletteCount - 1);
     d_->userActive = false;
+    d_->colourMap.reset();
     d_->updatePalette();
 }
 int SpectrogramDisplay::paletteIndex() const {
@@ -209,6 +214,7 @@ void SpectrogramDisplay::setUserPalette(std::span<const std::uint8_t> block) {
     if (auto p = analysis::paletteFromLogicalBlock(block)) {
         d_->userPalette = *p;
         d_->userActive = true;
+        d_->colourMap.reset();
         d_->updatePalette();
     }
 }
@@ -216,12 +222,24 @@ bool SpectrogramDisplay::userPaletteActive() const {
     return d_->userActive;
 }
 
+void SpectrogramDisplay::setColourMap(int map) {
+    d_->colourMap = analysis::clampInt(map, 0, analysis::kColourMapCount - 1);
+    d_->userActive = false;
+    d_->updatePalette();
+}
+std::optional<int> SpectrogramDisplay::colourMap() const {
+    return d_->colourMap;
+}
+
 void SpectrogramDisplay::consume(std::span<const float> samples) {
     const bool clipped = std::any_of(samples.begin(), samples.end(),
                                      [](float s) { return std::fabs(s) >= kClipLevel; });
     if (d_->consume(samples)) {
         const SpectrogramCanvas::Change change = d_->canvas.takeChange();
-        if (change.shifted > 0) {
+        if (change.shifted > 0 && overlaid()) {
+            // What is drawn over the plot stays where it is while the picture moves.
+            update(d_->canvas.plotRect());
+        } else if (change.shifted > 0) {
             // The toolkit moves what is already on screen and asks only for the uncovered
             // columns at the right: a scrolling plot costs its new columns, not a copy of
             // the whole plot each frame.
@@ -247,6 +265,21 @@ int SpectrogramDisplay::sweepPosition() const {
 }
 int SpectrogramDisplay::axisRate() const {
     return state().rate();
+}
+
+std::optional<Readout> SpectrogramDisplay::readoutAt(QPoint point) const {
+    const QRect plot = d_->canvas.plotRect();
+    const SpectrogramCanvas::Axes& axes = d_->canvas.axes();
+    const double hz = readout_scale::spectrogramHz(plot, axes.rate, point.y());
+    const double ago = readout_scale::spectrogramSecondsAgo(plot, axes.scroll, d_->canvas.cursor(),
+                                                            axes.columnSeconds, point.x());
+    Readout r;
+    r.lineX = point.x();
+    r.lineY = point.y();
+    r.text << readout_scale::frequencyText(hz) << axis_ticks::timeLabel(-ago);
+    const QString note = readout_scale::noteText(hz);
+    if (!note.isEmpty()) r.text << note;
+    return r;
 }
 
 void SpectrogramDisplay::paintArea(QPainter& painter, const QRect& area) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/displays/analysis_display.h"
@@ -23,6 +24,11 @@ public:
     // A 1028-byte logical palette: version and count (16-bit little-endian), then red,
     // green, blue and flags per entry. Copied before the call returns.
     void setUserPalette(std::span<const std::uint8_t> block);
+    // One of the evenly lit colour maps (analysis::kColourMapNames) in place of the palette,
+    // until a palette index or a user palette is set again.
+    void setColourMap(int map);
+    // The colour map drawn with, if one is.
+    std::optional<int> colourMap() const;
 
     // The column the next one is written to while sweeping (scroll off).
     int sweepPosition() const;
@@ -46,6 +52,7 @@ protected:
     void rateChanged() override;
     void fftLengthWritten(int previous) override;
     void optionChanged(DisplayOption option) override;
+    std::optional<Readout> readoutAt(QPoint point) const override;
 
 private:
     struct Impl;

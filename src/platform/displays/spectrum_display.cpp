@@ -2,11 +2,14 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/analysis/limits.h"
 #include "platform/analysis/spectrum_bars.h"
+#include "platform/analysis/strongest_tone.h"
 #include "platform/displays/display_frame.h"
 #include "platform/displays/idle_watch.h"
+#include "platform/displays/readout_scale.h"
 #include "platform/displays/trace_render.h"
 
 namespace {
@@ -33,6 +36,38 @@ struct SpectrumDisplay::Impl {
     // The highest row the bars drawn last reach: above it, only background and grid.
     int barsTop = 0;
     std::unique_ptr<IdleWatch> idle;
+    bool toneMarked = false;
+    analysis::ToneFinder toneFinder;
+    std::optional<analysis::Tone> tone;
+    // Seconds of signal since the marked tone was last heard.
+    double sinceTone = 0.0;
+
+    // Returns whether the mark changed.
+    bool followTone(std::span<const float> samples, int rate) {
+        if (!toneMarked) return false;
+        const std::optional<analysis::Tone> before = tone;
+        sinceTone += static_cast<double>(samples.size()) / std::max(1, rate);
+        if (toneFinder.feed(samples, rate) && toneFinder.last()) {
+            tone = toneFinder.last();
+            sinceTone = 0.0;
+        }
+        if (sinceTone > kToneHoldSeconds) tone.reset();
+        return tone.has_value() != before.has_value() || (tone && tone->hz != before->hz);
+    }
+
+    void forgetTone() {
+        toneFinder.reset();
+        tone.reset();
+        sinceTone = 0.0;
+    }
+
+    // Where a frequency stands across the plot: bar b shows bin b + 1 and is centred at
+    // (b + 0.5) * w / count.
+    int xOf(double hz) const {
+        const double bin = hz * bars.fftLength() / std::max(1, state.rate());
+        const auto count = static_cast<double>(std::max<std::size_t>(1, bars.levels().size()));
+        return plot.left() + static_cast<int>(std::lround((bin - 0.5) * plot.width() / count));
+    }
 
     void syncSize(QSize size) {
         if (size == widgetSize && !image.isNull()) return;
@@ -153,7 +188,11 @@ bool SpectrumDisplay::isActive() const {
 }
 
 void SpectrumDisplay::markInactive() {
+    // Held bars keep the colour they were held in.
+    if (isHeld()) return;
     d_->idle->stop();
+    if (d_->tone) update(d_->plot);
+    d_->forgetTone();
     if (!d_->active) return;
     d_->active = false;
     d_->redraw();
@@ -164,7 +203,64 @@ void SpectrumDisplay::consume(std::span<const float> samples) {
     d_->active = true;
     d_->idle->fed();
     d_->bars.process(samples, state().rate());
-    update(d_->redrawBars());
+    const QRect changed = d_->redrawBars();
+    // A mark that moved or went is drawn again where it was as well as where it is.
+    update(d_->followTone(samples, state().rate()) ? d_->plot : changed);
+}
+
+void SpectrumDisplay::setToneMarked(bool on) {
+    if (on == d_->toneMarked) return;
+    d_->toneMarked = on;
+    d_->forgetTone();
+    update(d_->plot);
+}
+bool SpectrumDisplay::toneMarked() const {
+    return d_->toneMarked;
+}
+std::optional<double> SpectrumDisplay::markedTone() const {
+    if (!d_->tone) return std::nullopt;
+    return d_->tone->hz;
+}
+
+std::optional<Readout> SpectrumDisplay::readoutAt(QPoint point) const {
+    const auto levels = d_->bars.levels();
+    if (levels.empty()) return std::nullopt;
+    const int count = static_cast<int>(levels.size());
+    const int bar = readout_scale::spectrumBar(d_->plot, count, point.x());
+    const double hz = readout_scale::spectrumBarHz(bar, d_->bars.fftLength(), state().rate());
+    const float level = levels[static_cast<std::size_t>(bar)];
+    Readout r;
+    r.lineX = d_->plot.left() + (2 * bar + 1) * d_->plot.width() / (2 * count);
+    r.text << readout_scale::frequencyText(hz);
+    if (level > 0.0f) {
+        const double dB = readout_scale::spectrumLevelDb(level, d_->verticalScale, d_->gainDb);
+        r.text.back() += QStringLiteral("  %1 dB").arg(std::lround(dB));
+    } else {
+        r.text.back() += QStringLiteral("  silent");
+    }
+    return r;
+}
+
+void SpectrumDisplay::paintMarks(QPainter& painter) const {
+    if (!d_->tone) return;
+    const int x = d_->xOf(d_->tone->hz);
+    painter.setPen(QPen(QColor(120, 220, 255), 1, Qt::DashLine));
+    painter.drawLine(x, d_->plot.top(), x, d_->plot.bottom());
+    QStringList text{readout_scale::frequencyText(d_->tone->hz)};
+    const QString note = readout_scale::noteText(d_->tone->hz);
+    if (!note.isEmpty()) text.back() += QStringLiteral("  ") + note;
+    const QSize s = labelSize(text);
+    // Beside the line at the top of the plot, on whichever side has room.
+    int left = x + 3;
+    if (left + s.width() > d_->plot.right()) left = x - 3 - s.width();
+    left =
+        std::clamp(left, d_->plot.left(), std::max(d_->plot.left(), d_->plot.right() - s.width()));
+    paintLabel(painter, QRect(QPoint(left, d_->plot.top()), s), text);
+}
+
+void SpectrumDisplay::released() {
+    if (d_->active) d_->idle->fed();
+    d_->forgetTone();
 }
 
 void SpectrumDisplay::syncSize(QSize size) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/displays/analysis_display.h"
 
@@ -22,6 +23,15 @@ public:
     bool isActive() const;
     void markInactive();
 
+    // Marks the strongest tone of what is fed and names its frequency and note, for about a
+    // second after the tone was last heard so that it can be read. Off unless asked for.
+    void setToneMarked(bool on);
+    bool toneMarked() const;
+    // The tone marked now, in Hz.
+    std::optional<double> markedTone() const;
+    // How long a tone stays marked after it was last heard, in seconds of signal.
+    static constexpr double kToneHoldSeconds = 1.0;
+
     QSize sizeHint() const override;
 
 protected:
@@ -32,6 +42,9 @@ protected:
     void consume(std::span<const float> samples) override;
     void fftLengthWritten(int previous) override;
     void optionChanged(DisplayOption option) override;
+    std::optional<Readout> readoutAt(QPoint point) const override;
+    void paintMarks(QPainter& painter) const override;
+    void released() override;
 
 private:
     struct Impl;

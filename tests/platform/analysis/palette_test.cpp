@@ -1,5 +1,6 @@
 #include <QTest>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -137,7 +138,67 @@ private slots:
             QVERIFY(brightness(p[k]) >= brightness(p[k - 1]));
     }
 
+    void colourMapEndColours_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint32>("first");
+        QTest::addColumn<quint32>("last");
+        QTest::newRow("viridis") << 0 << "Viridis" << analysis::rgb(68, 1, 84)
+                                 << analysis::rgb(253, 231, 37);
+        QTest::newRow("cividis") << 1 << "Cividis" << analysis::rgb(0, 34, 78)
+                                 << analysis::rgb(254, 232, 56);
+        QTest::newRow("magma") << 2 << "Magma" << analysis::rgb(0, 0, 4)
+                               << analysis::rgb(252, 253, 191);
+    }
+    void colourMapEndColours() {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(quint32, first);
+        QFETCH(quint32, last);
+        QCOMPARE(
+            QString::fromUtf8(analysis::kColourMapNames[static_cast<std::size_t>(index)].data()),
+            name);
+        const auto& p = analysis::colourMap(index);
+        QCOMPARE(p.front(), first);
+        QCOMPARE(p.back(), last);
+    }
+
+    // CIE L* of each colour (sRGB, D65) rises with the level, and by about the same amount
+    // each step: no band of levels is squeezed into a few shades.
+    void colourMapLightnessRisesEvenly_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("darkest");
+        QTest::addColumn<double>("lightest");
+        QTest::newRow("viridis") << 0 << 15.0 << 90.0;
+        QTest::newRow("cividis") << 1 << 12.0 << 90.0;
+        QTest::newRow("magma") << 2 << 0.0 << 97.0;
+    }
+    void colourMapLightnessRisesEvenly() {
+        QFETCH(int, index);
+        QFETCH(double, darkest);
+        QFETCH(double, lightest);
+        const auto& p = analysis::colourMap(index);
+        const auto linear = [](std::uint32_t c, int shift) {
+            const double v = ((c >> shift) & 0xffu) / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        const auto lightness = [&](std::uint32_t c) {
+            const double y = 0.2126 * linear(c, 16) + 0.7152 * linear(c, 8) + 0.0722 * linear(c, 0);
+            return y > 216.0 / 24389.0 ? 116.0 * std::cbrt(y) - 16.0 : y * 24389.0 / 27.0;
+        };
+        QVERIFY(lightness(p.front()) >= darkest - 3.0 && lightness(p.front()) <= darkest + 3.0);
+        QVERIFY(lightness(p.back()) >= lightest - 3.0 && lightness(p.back()) <= lightest + 3.0);
+        const double mean = (lightness(p.back()) - lightness(p.front())) / 255.0;
+        for (std::size_t k = 1; k < p.size(); ++k) {
+            const double step = lightness(p[k]) - lightness(p[k - 1]);
+            QVERIFY2(step > -0.05, qPrintable(QStringLiteral("falls at level %1").arg(k)));
+            QVERIFY2(step < 3.0 * mean, qPrintable(QStringLiteral("jumps at level %1").arg(k)));
+        }
+    }
+
     void indexOutsideGivesTheNearest() {
+        QCOMPARE(&analysis::colourMap(-1), &analysis::colourMap(0));
+        QCOMPARE(&analysis::colourMap(5), &analysis::colourMap(2));
         QCOMPARE(&analysis::builtinPalette(-3), &analysis::builtinPalette(0));
         QCOMPARE(&analysis::builtinPalette(99), &analysis::builtinPalette(7));
     }
