@@ -78,13 +78,7 @@ int main(int argc, char* argv[]) {
                                 << (config.portOn ? "port on" : "port off");
 
     // Push buttons beside the port: the window's keys, and the input devices the station names.
-    InputSettings input;
-    if (!config.settingsFile.isEmpty()) {
-        QSettings settings(config.settingsFile, QSettings::IniFormat);
-        input = readInputSettings(settings);
-        for (const QString& problem : input.problems)
-            qCWarning(lcStation).noquote() << config.settingsFile + QStringLiteral(": ") + problem;
-    }
+    const InputSettings& input = config.input;
     KeyHeldState keys(input.keys);
     std::vector<std::unique_ptr<InputDeviceReader>> devices;
     for (const QString& path : input.devices) {

@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 #ifndef SOUNDBOARD_VERSION
 #define SOUNDBOARD_VERSION "0"
@@ -18,10 +17,6 @@
 namespace {
 
 const QString kSettingsFile = QStringLiteral("soundboard/soundboard.conf");
-
-QString withSeparator(const QString& folder) {
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 // A library that is not there is said, and used all the same: the root box takes any text, and
 // a station's disk may be mounted after the program has started.
@@ -38,47 +33,6 @@ QStringList absolutePaths(const QString& value) {
     for (const QString& path : value.split(QLatin1Char(':'), Qt::SkipEmptyParts))
         if (QDir::isAbsolutePath(path)) paths << path;
     return paths;
-}
-
-struct FileSettings {
-    QString library;  // empty when the file names none
-    bool portOn = false;
-};
-
-FileSettings readSettingsFile(const QString& path, QStringList& notes) {
-    FileSettings found;
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) {
-        notes << QStringLiteral("%1: cannot be read, ignored").arg(path);
-        return found;
-    }
-    // Read only: nothing set, so nothing is ever synced back to the file.
-    const QSettings settings(path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        notes << QStringLiteral("%1: not a settings file (INI), ignored").arg(path);
-        return found;
-    }
-    for (const QString& key : settings.childKeys()) {
-        const QString text = settings.value(key).toString().trimmed();
-        const QString where = QStringLiteral("%1: %2=%3").arg(path, key, text);
-        if (key == QLatin1String("library")) {
-            if (!QDir::isAbsolutePath(text)) {
-                notes << QStringLiteral("%1: not an absolute folder, ignored").arg(where);
-                continue;
-            }
-            found.library = withSeparator(text);
-        } else if (key == QLatin1String("port")) {
-            const QString value = text.toLower();
-            if (value == QLatin1String("on")) {
-                found.portOn = true;
-            } else if (value != QLatin1String("off")) {
-                notes << QStringLiteral("%1: neither on nor off, ignored").arg(where);
-            }
-        } else {
-            notes << QStringLiteral("%1: unknown key, ignored").arg(where);
-        }
-    }
-    return found;
 }
 
 }  // namespace
@@ -158,9 +112,11 @@ StationConfig readStationConfig(const QStringList& arguments,
     }
 
     config.settingsFile = findSettingsFile(environment);
-    FileSettings file;
-    if (!config.settingsFile.isEmpty()) file = readSettingsFile(config.settingsFile, config.notes);
+    StationSettings file;
+    if (!config.settingsFile.isEmpty()) file = readStationSettings(config.settingsFile);
+    config.notes = file.notes;
     config.portOn = file.portOn;
+    config.input = file.input;
     if (parser.isSet(library)) {
         config.libraryRoot = withSeparator(named);
         noteMissing(config.libraryRoot, QStringLiteral("--library"), config.notes);

@@ -4,12 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/station_settings.h"
+
 // How this station starts: the command line over the station's settings file over the
 // default library. The settings file is soundboard/soundboard.conf, the first found in
-// $XDG_CONFIG_HOME (else ~/.config) and then in each of $XDG_CONFIG_DIRS (else /etc/xdg):
-//
-//   library=/srv/station/library/   ; the root box's start text; the separator is added
-//   port=on                         ; "Check Parallel Port" checked at start (on or off)
+// $XDG_CONFIG_HOME (else ~/.config) and then in each of $XDG_CONFIG_DIRS (else /etc/xdg); its
+// keys are in StationSettings. It is read once, here, and each room is handed its part.
 //
 // Nothing is ever written back: what a visitor types lasts until the program ends, and the
 // next start comes back to the station's library.
@@ -20,8 +20,8 @@ struct StationConfig {
 
     QString libraryRoot;   // the root box's start text, ending in the separator
     bool portOn = false;   // "Check Parallel Port" at start
-    QString settingsFile;  // the settings file found, empty when there is none; its other
-                           // groups ([keys], [input], [buttons]) are read from the same path
+    InputSettings input;   // the push buttons beside the port
+    QString settingsFile;  // the settings file found, empty when there is none
     QStringList notes;     // what to say on the console, one line each
 };
 

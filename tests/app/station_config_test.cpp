@@ -94,6 +94,8 @@ private slots:
                                                      << A::Run << kDefault << false << none;
         QTest::newRow("file: port on, in capitals") << none << Place::ConfigHome << "port=ON\n"
                                                     << A::Run << kDefault << true << none;
+        QTest::newRow("file: port yes") << none << Place::ConfigHome << "port=yes\n"
+                                        << A::Run << kDefault << true << none;
         QTest::newRow("file under HOME when XDG_CONFIG_HOME is unset")
             << none << Place::HomeDotConfig << "library=@/lib/\n"
             << A::Run << lib << false << none;
@@ -237,6 +239,44 @@ private slots:
         QVERIFY(config.portOn);
         QVERIFY(user.remove());
         QCOMPARE(findSettingsFile(environment), system.fileName());
+    }
+
+    // The file is read once for every room: the station's keys and the push buttons' groups come
+    // from the same reading, and what was wrong in either is said once, in one list.
+    void oneReadingForEveryRoom() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString at = dir.path();
+        QVERIFY(QDir().mkpath(at + QStringLiteral("/config/soundboard")));
+        QVERIFY(QDir().mkpath(at + QStringLiteral("/lib")));
+        QFile file(at + QStringLiteral("/config/soundboard/soundboard.conf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("library=%1/lib\nport=yes\nextra=1\n"
+                                  "[input]\ndevice=/dev/input/event3\ngrab=no\n"
+                                  "[keys]\nF1=1\nNope=2\n[buttons]\nBTN_TRIGGER=20\n")
+                       .arg(at)
+                       .toUtf8());
+        file.close();
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), at + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), at + QStringLiteral("/xdg"));
+
+        const StationConfig config =
+            readStationConfig({QStringLiteral("soundboard")}, environment, kDefault);
+        QCOMPARE(config.action, StationConfig::Action::Run);
+        QCOMPARE(config.libraryRoot, at + QStringLiteral("/lib/"));
+        QVERIFY(config.portOn);
+        QCOMPARE(config.input.devices, QStringList{"/dev/input/event3"});
+        QVERIFY(!config.input.grab);
+        QCOMPARE(config.input.keys.switchFor(Qt::Key_F1), 1);
+        QCOMPARE(config.input.keys.size(), 1);
+        QVERIFY(config.input.buttons.isEmpty());
+        const QString path = file.fileName() + QStringLiteral(": ");
+        QCOMPARE(config.notes,
+                 (QStringList{path + "extra=1: unknown key, ignored",
+                              path + "[keys] Nope=2: unknown name \"Nope\", entry skipped",
+                              path + "[buttons] BTN_TRIGGER=20: not a switch number from 1 to 16, "
+                                     "entry skipped"}));
     }
 
     // The installed program finds the library installed beside it; a program in the build

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -146,19 +147,24 @@ void InputDeviceReader::open() {
 }
 
 void InputDeviceReader::readAvailable() {
-    std::array<char, sizeof(input_event) * 64> buffer;
+    constexpr std::size_t kRecord = sizeof(input_event);
+    // A record cut short by the last read is completed in front of what this read brings, so
+    // every record is taken whole from the buffer.
+    std::array<char, kRecord * 65> buffer;
     for (;;) {
-        const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
+        // Less than a record is ever kept; the bound says so to the compiler too.
+        const std::size_t kept = std::min(static_cast<std::size_t>(partial_.size()), kRecord - 1);
+        std::copy_n(partial_.cbegin(), kept, buffer.begin());
+        const ssize_t count = ::read(fd_, buffer.data() + kept, buffer.size() - kept);
         if (count > 0) {
-            partial_.append(buffer.data(), count);
-            qsizetype used = 0;
-            for (; partial_.size() - used >= qsizetype(sizeof(input_event));
-                 used += sizeof(input_event)) {
+            const std::size_t filled = kept + static_cast<std::size_t>(count);
+            std::size_t used = 0;
+            for (; filled - used >= kRecord; used += kRecord) {
                 input_event event;
-                std::memcpy(&event, partial_.constData() + used, sizeof event);
+                std::memcpy(&event, buffer.data() + used, kRecord);
                 handle(event);
             }
-            partial_.remove(0, used);
+            partial_ = QByteArray(buffer.data() + used, static_cast<qsizetype>(filled - used));
             continue;
         }
         if (count == 0 || errno == ENODEV) {

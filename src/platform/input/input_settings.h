@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QSettings>
+#include <QString>
 #include <QStringList>
 
 #include "switch_map.h"
 
-// The trigger keys and input devices of a station, from its settings file (INI):
+// The trigger keys and input devices of a station, from the groups of its settings file:
 //
 //   [keys]      ; keys of the board's window, by Qt key name, each = a switch number 1-16
 //   1=1         ; when the group is there it is the whole map; without it the default
@@ -22,14 +22,16 @@
 //   KEY_A=3         ; KEY_Q KEY_W KEY_E KEY_R KEY_M KEY_L as in the keys' default map
 //   0x12f=16
 //
-// An entry that cannot be read (an unknown name, a switch number outside 1-16) is skipped and
-// reported in one line; the rest of its group still counts.
+// The station's settings reader opens the file; this room only knows what its names mean.
 struct InputSettings {
     SwitchMap keys = SwitchMap::defaultKeys();
     SwitchMap buttons = SwitchMap::defaultDeviceCodes();
     QStringList devices;
     bool grab = true;
-    QStringList problems;
 };
 
-InputSettings readInputSettings(QSettings& settings);
+// One entry of [keys] (a Qt key name) or [buttons] (a kernel name or number): maps the switch
+// numbered `value` into `map`. Answers why the entry is skipped (an unknown name, no switch
+// number from 1 to 16), or empty text when it is mapped; a skipped entry leaves `map` as it was.
+QString mapKeyEntry(SwitchMap& map, const QString& name, const QString& value);
+QString mapButtonEntry(SwitchMap& map, const QString& name, const QString& value);

@@ -1,27 +1,7 @@
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "platform/input/input_settings.h"
 #include "platform/input/switch_map.h"
-
-namespace {
-
-// A settings file in its own folder, read the way the station's file is read.
-struct SettingsFile {
-    QTemporaryDir dir;
-    QString path;
-    explicit SettingsFile(const QByteArray& text)
-        : path(dir.filePath(QStringLiteral("soundboard.conf"))) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) file.write(text);
-    }
-    InputSettings read() const {
-        QSettings settings(path, QSettings::IniFormat);
-        return readInputSettings(settings);
-    }
-};
-
-}  // namespace
 
 class SwitchMapTest : public QObject {
     Q_OBJECT
@@ -109,119 +89,58 @@ private slots:
         QCOMPARE(map.size(), 1);
     }
 
-    // One entry beside a good one: the entry maps or is reported and skipped, and the good one
-    // always counts.
-    void settingsEntriesMapOrAreReportedAndSkipped_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("name");  // looked up in the group's map
+    // One entry of [keys] or [buttons] beside a mapped one: the entry maps, or says why it is
+    // skipped and leaves the map as it was.
+    void entriesMapOrSayWhyTheyAreSkipped_data() {
+        QTest::addColumn<bool>("keys");  // else buttons
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("code");  // where the entry maps
+        QTest::addColumn<QString>("value");
         QTest::addColumn<int>("expected");
-        QTest::addColumn<QString>("problem");  // empty: none
-        QTest::newRow("key by short name") << QByteArray("[keys]\nF1=3\n") << "F1" << 3 << "";
-        QTest::newRow("key by Qt name")
-            << QByteArray("[keys]\nKey_Space=16\n") << "Space" << 16 << "";
-        QTest::newRow("key in lower case") << QByteArray("[keys]\nw=2\n") << "W" << 2 << "";
-        QTest::newRow("a comment after the value")
-            << QByteArray("[keys]\nF2=4 ; the help key\n") << "F2" << 4 << "";
-        QTest::newRow("spaces around") << QByteArray("[keys]\nA = 7 \n") << "A" << 7 << "";
-        QTest::newRow("unknown key") << QByteArray("[keys]\nNope=3\n") << "Nope" << 0
-                                     << "[keys] Nope=3: unknown name \"Nope\", entry skipped";
-        QTest::newRow("switch 17")
-            << QByteArray("[keys]\nW=17\n") << "W" << 0
-            << "[keys] W=17: not a switch number from 1 to 16, entry skipped";
-        QTest::newRow("switch 0") << QByteArray("[keys]\nW=0\n") << "W" << 0
-                                  << "[keys] W=0: not a switch number from 1 to 16, entry skipped";
-        QTest::newRow("not a number")
-            << QByteArray("[keys]\nE=x\n") << "E" << 0
-            << "[keys] E=x: not a switch number from 1 to 16, entry skipped";
-        QTest::newRow("two numbers")
-            << QByteArray("[keys]\nE=1,2\n") << "E" << 0
-            << "[keys] E=1,2: not a switch number from 1 to 16, entry skipped";
-        QTest::newRow("empty value")
-            << QByteArray("[keys]\nE=\n") << "E" << 0
-            << "[keys] E=: not a switch number from 1 to 16, entry skipped";
-        QTest::newRow("button by name")
-            << QByteArray("[buttons]\nBTN_TRIGGER=5\n") << "BTN_TRIGGER" << 5 << "";
-        QTest::newRow("button by number")
-            << QByteArray("[buttons]\n290=9\n") << "BTN_THUMB2" << 9 << "";
-        QTest::newRow("button by hex")
-            << QByteArray("[buttons]\n0x12f=1\n") << "BTN_DEAD" << 1 << "";
-        QTest::newRow("key of a device")
-            << QByteArray("[buttons]\nKEY_A=4\n") << "KEY_A" << 4 << "";
+        QTest::addColumn<QString>("why");  // empty: mapped
+        const QString skipped = QStringLiteral("not a switch number from 1 to 16, entry skipped");
+        const int f1 = Qt::Key_F1;
+        QTest::newRow("key by short name") << true << "F1" << f1 << "3" << 3 << "";
+        QTest::newRow("key by Qt name") << true << "Key_F1" << f1 << "3" << 3 << "";
+        QTest::newRow("key in lower case") << true << "f1" << f1 << "3" << 3 << "";
+        QTest::newRow("spaces around the number") << true << "F1" << f1 << " 7 " << 7 << "";
+        QTest::newRow("the first switch") << true << "F1" << f1 << "1" << 1 << "";
+        QTest::newRow("the last switch") << true << "F1" << f1 << "16" << 16 << "";
+        QTest::newRow("switch 0") << true << "F1" << f1 << "0" << 0 << skipped;
+        QTest::newRow("switch 17") << true << "F1" << f1 << "17" << 0 << skipped;
+        QTest::newRow("a negative switch") << true << "F1" << f1 << "-1" << 0 << skipped;
+        QTest::newRow("not a number") << true << "F1" << f1 << "x" << 0 << skipped;
+        QTest::newRow("two numbers") << true << "F1" << f1 << "1,2" << 0 << skipped;
+        QTest::newRow("a fraction") << true << "F1" << f1 << "1.5" << 0 << skipped;
+        QTest::newRow("empty value") << true << "F1" << f1 << "" << 0 << skipped;
+        QTest::newRow("unknown key")
+            << true << "Nope" << -1 << "3" << 0 << "unknown name \"Nope\", entry skipped";
+        QTest::newRow("a kernel name is no key name")
+            << true << "KEY_QQ" << -1 << "3" << 0 << "unknown name \"KEY_QQ\", entry skipped";
+        QTest::newRow("button by name") << false << "BTN_TRIGGER" << 288 << "5" << 5 << "";
+        QTest::newRow("button by number") << false << "290" << 290 << "9" << 9 << "";
+        QTest::newRow("button by hex") << false << "0x12f" << 303 << "1" << 1 << "";
+        QTest::newRow("key of a device") << false << "KEY_A" << 30 << "4" << 4 << "";
+        QTest::newRow("button switch 99") << false << "BTN_THUMB" << 289 << "99" << 0 << skipped;
         QTest::newRow("unknown button")
-            << QByteArray("[buttons]\nBTN_NOPE=1\n") << "BTN_NOPE" << 0
-            << "[buttons] BTN_NOPE=1: unknown name \"BTN_NOPE\", entry skipped";
-        QTest::newRow("button switch 99")
-            << QByteArray("[buttons]\nBTN_THUMB=99\n") << "BTN_THUMB" << 0
-            << "[buttons] BTN_THUMB=99: not a switch number from 1 to 16, entry skipped";
+            << false << "BTN_NOPE" << -1 << "1" << 0 << "unknown name \"BTN_NOPE\", entry skipped";
+        QTest::newRow("a Qt name is no button name")
+            << false << "F1" << -1 << "1" << 0 << "unknown name \"F1\", entry skipped";
     }
-    void settingsEntriesMapOrAreReportedAndSkipped() {
-        QFETCH(QByteArray, text);
+    void entriesMapOrSayWhyTheyAreSkipped() {
+        QFETCH(bool, keys);
         QFETCH(QString, name);
+        QFETCH(int, code);
+        QFETCH(QString, value);
         QFETCH(int, expected);
-        QFETCH(QString, problem);
-        const bool keys = text.startsWith("[keys]");
-        const SettingsFile file(text + (keys ? "M=15\n" : "BTN_TOP=15\n"));
-        const InputSettings input = file.read();
-        const SwitchMap& map = keys ? input.keys : input.buttons;
-        const auto code = keys ? SwitchMap::keyCode(name) : SwitchMap::deviceCode(name);
-        QCOMPARE(code ? map.switchFor(*code) : 0, expected);
-        QCOMPARE(input.problems, problem.isEmpty() ? QStringList() : QStringList{problem});
-        QCOMPARE(map.switchFor(keys ? int(Qt::Key_M) : 291), 15);
+        QFETCH(QString, why);
+        const int mapped = keys ? int(Qt::Key_M) : 291;
+        SwitchMap map;
+        QVERIFY(map.set(mapped, 15));
+        QCOMPARE(keys ? mapKeyEntry(map, name, value) : mapButtonEntry(map, name, value), why);
+        QCOMPARE(map.switchFor(code), expected);
+        QCOMPARE(map.switchFor(mapped), 15);
         QCOMPARE(map.size(), expected == 0 ? 1 : 2);
-    }
-
-    void withoutTheGroupsTheDefaultMapsHold() {
-        const SettingsFile file("port=on\n");
-        const InputSettings input = file.read();
-        QVERIFY(input.keys == SwitchMap::defaultKeys());
-        QVERIFY(input.buttons == SwitchMap::defaultDeviceCodes());
-        QVERIFY(input.devices.isEmpty());
-        QVERIFY(input.grab);
-        QVERIFY(input.problems.isEmpty());
-    }
-
-    // A station that maps its own keys frees the default ones, for typing or for nothing.
-    void aGroupReplacesItsDefaultMapWhole() {
-        const SettingsFile file("[keys]\nF1=1\n[buttons]\nKEY_A=1\n");
-        const InputSettings input = file.read();
-        QCOMPARE(input.keys.switchFor(Qt::Key_F1), 1);
-        QCOMPARE(input.keys.switchFor(Qt::Key_1), 0);
-        QCOMPARE(input.keys.switchFor(Qt::Key_Q), 0);
-        QCOMPARE(input.buttons.switchFor(30), 1);
-        QCOMPARE(input.buttons.switchFor(288), 0);
-        QCOMPARE(input.buttons.switchFor(2), 0);
-    }
-
-    void devicesAndGrab_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QStringList>("devices");
-        QTest::addColumn<bool>("grab");
-        QTest::addColumn<QStringList>("problems");
-        const QString box = QStringLiteral("/dev/input/by-id/usb-Box-event-joystick");
-        QTest::newRow("one device") << QByteArray("[input]\ndevice=" + box.toLatin1() + "\n")
-                                    << QStringList{box} << true << QStringList();
-        QTest::newRow("two devices")
-            << QByteArray("[input]\ndevice=/dev/input/event3, /dev/input/event4\n")
-            << QStringList{"/dev/input/event3", "/dev/input/event4"} << true << QStringList();
-        QTest::newRow("empty device")
-            << QByteArray("[input]\ndevice=\n") << QStringList() << true << QStringList();
-        QTest::newRow("grab off") << QByteArray("[input]\ngrab=false\n") << QStringList() << false
-                                  << QStringList();
-        QTest::newRow("grab on") << QByteArray("[input]\ngrab=on\n") << QStringList() << true
-                                 << QStringList();
-        QTest::newRow("grab malformed")
-            << QByteArray("[input]\ngrab=maybe\n") << QStringList() << true
-            << QStringList{"[input] grab=maybe: neither true nor false, grab kept on"};
-    }
-    void devicesAndGrab() {
-        QFETCH(QByteArray, text);
-        QFETCH(QStringList, devices);
-        QFETCH(bool, grab);
-        QFETCH(QStringList, problems);
-        const InputSettings input = SettingsFile(text).read();
-        QCOMPARE(input.devices, devices);
-        QCOMPARE(input.grab, grab);
-        QCOMPARE(input.problems, problems);
     }
 };
 

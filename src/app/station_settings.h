@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/input/input_settings.h"
+
+// What the station's settings file (INI) says. Its first lines:
+//
+//   library=/srv/station/library/   ; the root box's start text; the separator is added
+//   port=on                         ; "Check Parallel Port" checked at start
+//
+// then the push buttons' groups, [input], [keys] and [buttons] (see InputSettings). A key the
+// file leaves out keeps the default below.
+struct StationSettings {
+    QString library;  // empty when the file names none
+    bool portOn = false;
+    InputSettings input;
+    QStringList notes;  // what was wrong in the file, one line each
+};
+
+// Reads the file at `path` once, for every room. A file that cannot be read, or is no INI
+// file, is said in one note and ignored whole; a bad value or an unknown key is said in one
+// note and ignored, and the rest of the file still counts. Nothing is ever written to it.
+StationSettings readStationSettings(const QString& path);
+
+// The words of every on/off key: on, true, yes, 1 and off, false, no, 0, in any case and with
+// spaces around; nothing for any other text.
+std::optional<bool> parseOnOff(const QString& text);
+
+// `folder` as the root box takes it: ending in the separator.
+QString withSeparator(const QString& folder);

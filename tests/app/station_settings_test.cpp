@@ -1,0 +1,276 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/station_settings.h"
+
+namespace {
+
+// A settings file in a temporary folder of its own; "@" in its text stands for that folder.
+struct SettingsFile {
+    QTemporaryDir dir;
+    QString path;
+    explicit SettingsFile(const QByteArray& text)
+        : path(dir.filePath(QStringLiteral("soundboard.conf"))) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(here(QString::fromUtf8(text)).toUtf8());
+    }
+    QString here(QString text) const { return text.replace(QLatin1Char('@'), dir.path()); }
+    // Each note as the reader says it: the file's path first.
+    QStringList notes(const QStringList& said) const {
+        QStringList lines;
+        for (const QString& line : said) lines << path + QStringLiteral(": ") + here(line);
+        return lines;
+    }
+    StationSettings read() const { return readStationSettings(path); }
+};
+
+}  // namespace
+
+class StationSettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onOffWords_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");  // 1 on, 0 off, -1 not an on/off word
+        for (const char* on : {"on", "true", "yes", "1", "ON", "True", "YES", " on ", "\tyes"})
+            QTest::addRow("on: \"%s\"", on) << QString::fromLatin1(on) << 1;
+        for (const char* off : {"off", "false", "no", "0", "OFF", "False", "No", " 0 "})
+            QTest::addRow("off: \"%s\"", off) << QString::fromLatin1(off) << 0;
+        for (const char* neither :
+             {"", " ", "maybe", "2", "-1", "01", "onn", "o n", "y", "t", "enabled", "on,off"})
+            QTest::addRow("neither: \"%s\"", neither) << QString::fromLatin1(neither) << -1;
+    }
+    void onOffWords() {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        const std::optional<bool> on = parseOnOff(text);
+        QCOMPARE(on ? int(*on) : -1, expected);
+    }
+
+    // Each key of the file beside the defaults of the others; a note lists what was said, after
+    // the file's path.
+    void eachKeyGoodAndBad_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<bool>("portOn");
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<bool>("grab");
+        QTest::addColumn<QStringList>("notes");
+        const QStringList none;
+        const QString box = QStringLiteral("/dev/input/by-id/usb-Box-event-joystick");
+
+        QTest::newRow("empty file") << QByteArray() << "" << false << none << true << none;
+        QTest::newRow("comments only")
+            << QByteArray("; library=/x/\n; port=on\n") << "" << false << none << true << none;
+
+        QTest::newRow("library") << QByteArray("library=@/lib/\n") << "@/lib/" << false << none
+                                 << true << none;
+        QTest::newRow("library gets its separator")
+            << QByteArray("library=@/lib\n") << "@/lib/" << false << none << true << none;
+        QTest::newRow("library with spaces around") << QByteArray("library =  /srv/lib  \n")
+                                                    << "/srv/lib/" << false << none << true << none;
+        QTest::newRow("library with a comma")
+            << QByteArray("library=/srv/a,b/\n") << "/srv/a,b/" << false << none << true << none;
+        QTest::newRow("library relative")
+            << QByteArray("library=lib/\n") << "" << false << none << true
+            << QStringList{"library=lib/: not an absolute folder, ignored"};
+        QTest::newRow("library empty") << QByteArray("library=\n") << "" << false << none << true
+                                       << QStringList{"library=: not an absolute folder, ignored"};
+
+        QTest::newRow("port on") << QByteArray("port=on\n") << "" << true << none << true << none;
+        QTest::newRow("port off") << QByteArray("port=off\n") << "" << false << none << true
+                                  << none;
+        QTest::newRow("port yes") << QByteArray("port=yes\n") << "" << true << none << true << none;
+        QTest::newRow("port TRUE")
+            << QByteArray("port=TRUE\n") << "" << true << none << true << none;
+        QTest::newRow("port 1") << QByteArray("port=1\n") << "" << true << none << true << none;
+        QTest::newRow("port maybe") << QByteArray("port=maybe\n") << "" << false << none << true
+                                    << QStringList{"port=maybe: neither on nor off, ignored"};
+        QTest::newRow("port as a list")
+            << QByteArray("port=on,off\n") << "" << false << none << true
+            << QStringList{"port=on,off: neither on nor off, ignored"};
+        QTest::newRow("port empty") << QByteArray("port=\n") << "" << false << none << true
+                                    << QStringList{"port=: neither on nor off, ignored"};
+
+        QTest::newRow("an unknown key")
+            << QByteArray("libary=/srv/lib/\nport=on\n") << "" << true << none << true
+            << QStringList{"libary=/srv/lib/: unknown key, ignored"};
+        QTest::newRow("a key of a group in the first lines")
+            << QByteArray("grab=false\n") << "" << false << none << true
+            << QStringList{"grab=false: unknown key, ignored"};
+
+        QTest::newRow("one device") << QByteArray("[input]\ndevice=" + box.toLatin1() + "\n") << ""
+                                    << false << QStringList{box} << true << none;
+        QTest::newRow("two devices")
+            << QByteArray("[input]\ndevice=/dev/input/event3, /dev/input/event4\n") << "" << false
+            << QStringList{"/dev/input/event3", "/dev/input/event4"} << true << none;
+        QTest::newRow("a blank between devices")
+            << QByteArray("[input]\ndevice=/dev/input/event3,,/dev/input/event4,\n") << "" << false
+            << QStringList{"/dev/input/event3", "/dev/input/event4"} << true << none;
+        QTest::newRow("empty device")
+            << QByteArray("[input]\ndevice=\n") << "" << false << none << true << none;
+        QTest::newRow("grab off") << QByteArray("[input]\ngrab=false\n") << "" << false << none
+                                  << false << none;
+        QTest::newRow("grab no") << QByteArray("[input]\ngrab=no\n") << "" << false << none << false
+                                 << none;
+        QTest::newRow("grab 0") << QByteArray("[input]\ngrab=0\n") << "" << false << none << false
+                                << none;
+        QTest::newRow("grab on") << QByteArray("[input]\ngrab=on\n") << "" << false << none << true
+                                 << none;
+        QTest::newRow("grab malformed")
+            << QByteArray("[input]\ngrab=maybe\n") << "" << false << none << true
+            << QStringList{"[input] grab=maybe: neither on nor off, ignored"};
+        QTest::newRow("port in the input group is none of its keys")
+            << QByteArray("[input]\nport=on\n") << "" << false << none << true << none;
+        QTest::newRow("a group no one reads")
+            << QByteArray("port=on\n[other]\nport=off\n") << "" << true << none << true << none;
+
+        QTest::newRow("every key, each bad value said once")
+            << QByteArray("library=lib\nport=2\nextra=1\n[input]\ndevice=" + box.toLatin1() +
+                          "\ngrab=x\n")
+            << "" << false << QStringList{box} << true
+            << QStringList{"extra=1: unknown key, ignored",
+                           "library=lib: not an absolute folder, ignored",
+                           "port=2: neither on nor off, ignored",
+                           "[input] grab=x: neither on nor off, ignored"};
+    }
+    void eachKeyGoodAndBad() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, library);
+        QFETCH(bool, portOn);
+        QFETCH(QStringList, devices);
+        QFETCH(bool, grab);
+        QFETCH(QStringList, notes);
+        const SettingsFile file(text);
+        const StationSettings settings = file.read();
+        QCOMPARE(settings.library, file.here(library));
+        QCOMPARE(settings.portOn, portOn);
+        QCOMPARE(settings.input.devices, devices);
+        QCOMPARE(settings.input.grab, grab);
+        QCOMPARE(settings.notes, file.notes(notes));
+        QVERIFY(settings.input.keys == SwitchMap::defaultKeys());
+        QVERIFY(settings.input.buttons == SwitchMap::defaultDeviceCodes());
+    }
+
+    // One entry beside a good one: the entry maps or is said and skipped, and the good one
+    // always counts.
+    void switchEntriesMapOrAreSaidAndSkipped_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("name");  // looked up in the group's map
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("problem");  // empty: none
+        QTest::newRow("key by short name") << QByteArray("[keys]\nF1=3\n") << "F1" << 3 << "";
+        QTest::newRow("key by Qt name")
+            << QByteArray("[keys]\nKey_Space=16\n") << "Space" << 16 << "";
+        QTest::newRow("key in lower case") << QByteArray("[keys]\nw=2\n") << "W" << 2 << "";
+        QTest::newRow("a comment after the value")
+            << QByteArray("[keys]\nF2=4 ; the help key\n") << "F2" << 4 << "";
+        QTest::newRow("spaces around") << QByteArray("[keys]\nA = 7 \n") << "A" << 7 << "";
+        QTest::newRow("unknown key") << QByteArray("[keys]\nNope=3\n") << "Nope" << 0
+                                     << "[keys] Nope=3: unknown name \"Nope\", entry skipped";
+        QTest::newRow("switch 17")
+            << QByteArray("[keys]\nW=17\n") << "W" << 0
+            << "[keys] W=17: not a switch number from 1 to 16, entry skipped";
+        QTest::newRow("switch 0") << QByteArray("[keys]\nW=0\n") << "W" << 0
+                                  << "[keys] W=0: not a switch number from 1 to 16, entry skipped";
+        QTest::newRow("not a number")
+            << QByteArray("[keys]\nE=x\n") << "E" << 0
+            << "[keys] E=x: not a switch number from 1 to 16, entry skipped";
+        QTest::newRow("two numbers")
+            << QByteArray("[keys]\nE=1,2\n") << "E" << 0
+            << "[keys] E=1,2: not a switch number from 1 to 16, entry skipped";
+        QTest::newRow("empty value")
+            << QByteArray("[keys]\nE=\n") << "E" << 0
+            << "[keys] E=: not a switch number from 1 to 16, entry skipped";
+        QTest::newRow("button by name")
+            << QByteArray("[buttons]\nBTN_TRIGGER=5\n") << "BTN_TRIGGER" << 5 << "";
+        QTest::newRow("button by number")
+            << QByteArray("[buttons]\n290=9\n") << "BTN_THUMB2" << 9 << "";
+        QTest::newRow("button by hex")
+            << QByteArray("[buttons]\n0x12f=1\n") << "BTN_DEAD" << 1 << "";
+        QTest::newRow("key of a device")
+            << QByteArray("[buttons]\nKEY_A=4\n") << "KEY_A" << 4 << "";
+        QTest::newRow("unknown button")
+            << QByteArray("[buttons]\nBTN_NOPE=1\n") << "BTN_NOPE" << 0
+            << "[buttons] BTN_NOPE=1: unknown name \"BTN_NOPE\", entry skipped";
+        QTest::newRow("button switch 99")
+            << QByteArray("[buttons]\nBTN_THUMB=99\n") << "BTN_THUMB" << 0
+            << "[buttons] BTN_THUMB=99: not a switch number from 1 to 16, entry skipped";
+    }
+    void switchEntriesMapOrAreSaidAndSkipped() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, name);
+        QFETCH(int, expected);
+        QFETCH(QString, problem);
+        const bool keys = text.startsWith("[keys]");
+        const SettingsFile file(text + (keys ? "M=15\n" : "BTN_TOP=15\n"));
+        const StationSettings settings = file.read();
+        const SwitchMap& map = keys ? settings.input.keys : settings.input.buttons;
+        const auto code = keys ? SwitchMap::keyCode(name) : SwitchMap::deviceCode(name);
+        QCOMPARE(code ? map.switchFor(*code) : 0, expected);
+        QCOMPARE(settings.notes,
+                 file.notes(problem.isEmpty() ? QStringList() : QStringList{problem}));
+        QCOMPARE(map.switchFor(keys ? int(Qt::Key_M) : 291), 15);
+        QCOMPARE(map.size(), expected == 0 ? 1 : 2);
+    }
+
+    void withoutTheGroupsTheDefaultMapsHold() {
+        const StationSettings settings = SettingsFile("port=on\n").read();
+        QVERIFY(settings.input.keys == SwitchMap::defaultKeys());
+        QVERIFY(settings.input.buttons == SwitchMap::defaultDeviceCodes());
+        QVERIFY(settings.input.devices.isEmpty());
+        QVERIFY(settings.input.grab);
+        QVERIFY(settings.notes.isEmpty());
+    }
+
+    // A station that maps its own keys frees the default ones, for typing or for nothing.
+    void aGroupReplacesItsDefaultMapWhole() {
+        const StationSettings settings = SettingsFile("[keys]\nF1=1\n[buttons]\nKEY_A=1\n").read();
+        QCOMPARE(settings.input.keys.switchFor(Qt::Key_F1), 1);
+        QCOMPARE(settings.input.keys.switchFor(Qt::Key_1), 0);
+        QCOMPARE(settings.input.keys.switchFor(Qt::Key_Q), 0);
+        QCOMPARE(settings.input.buttons.switchFor(30), 1);
+        QCOMPARE(settings.input.buttons.switchFor(288), 0);
+        QCOMPARE(settings.input.buttons.switchFor(2), 0);
+    }
+
+    // A file that cannot be taken as a whole gives no room any of its values, and is said once.
+    void aFileThatCannotBeReadIsIgnoredWhole_data() {
+        QTest::addColumn<QByteArray>("text");  // empty: the path is a folder
+        QTest::addColumn<QString>("note");
+        QTest::newRow("a folder") << QByteArray() << "cannot be read, ignored";
+        QTest::newRow("malformed after good lines")
+            << QByteArray(
+                   "library=/srv/lib/\nport=on\n[input]\ngrab=false\ndevice=/dev/x\n"
+                   "[keys]\nF1=1\n[buttons\nnonsense\n")
+            << "not a settings file (INI), ignored";
+    }
+    void aFileThatCannotBeReadIsIgnoredWhole() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("soundboard.conf"));
+        if (text.isEmpty()) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        const StationSettings settings = readStationSettings(path);
+        QCOMPARE(settings.notes, QStringList{path + QStringLiteral(": ") + note});
+        QVERIFY(settings.library.isEmpty());
+        QVERIFY(!settings.portOn);
+        QVERIFY(settings.input.keys == SwitchMap::defaultKeys());
+        QVERIFY(settings.input.buttons == SwitchMap::defaultDeviceCodes());
+        QVERIFY(settings.input.devices.isEmpty());
+        QVERIFY(settings.input.grab);
+    }
+};
+
+QTEST_GUILESS_MAIN(StationSettingsTest)
+#include "station_settings_test.moc"
