@@ -58,8 +58,11 @@ InputDeviceReader::InputDeviceReader(int fd, QString name, Options options)
     : InputDeviceReader(QString(), fd, std::move(name), std::move(options)) {}
 
 InputDeviceReader::InputDeviceReader(QString path, int fd, QString name, Options options)
-    : path_(std::move(path)), name_(std::move(name)), options_(std::move(options)), fd_(fd) {
-    if (!options_.now) options_.now = [] { return std::chrono::steady_clock::now(); };
+    : path_(std::move(path)),
+      name_(std::move(name)),
+      options_(withClock(std::move(options))),
+      held_(options_.debounce, options_.now),
+      fd_(fd) {
     if (fd_ >= 0) {
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
         opensSoFar_ = 1;
@@ -72,6 +75,11 @@ InputDeviceReader::InputDeviceReader(QString path, int fd, QString name, Options
         return;
     }
     thread_ = std::thread([this] { run(); });
+}
+
+InputDeviceReader::Options InputDeviceReader::withClock(Options options) {
+    if (!options.now) options.now = [] { return std::chrono::steady_clock::now(); };
+    return options;
 }
 
 InputDeviceReader::~InputDeviceReader() {
@@ -92,6 +100,12 @@ QString InputDeviceReader::problem() const {
 void InputDeviceReader::run() {
     for (;;) {
         step();
+        if (batchFull_) {
+            pollfd stop{wake_, POLLIN, 0};
+            const auto pause = static_cast<int>(kFloodPause.count());
+            if (::poll(&stop, 1, pause) > 0) return;
+            continue;
+        }
         std::array<pollfd, 2> entries{pollfd{wake_, POLLIN, 0}, pollfd{fd_, POLLIN, 0}};
         const nfds_t count = fd_ >= 0 ? 2 : 1;
         const int timeout = fd_ >= 0 || path_.isEmpty() ? -1 : millisecondsUntilRetry();
@@ -105,7 +119,8 @@ void InputDeviceReader::run() {
 
 void InputDeviceReader::step() {
     if (fd_ < 0 && !path_.isEmpty() && retryDue()) open();
-    if (fd_ >= 0 && readable(fd_)) readAvailable();
+    batchFull_ = false;
+    if (fd_ >= 0 && readable(fd_)) readBatch();
     passDone();
 }
 
@@ -131,8 +146,16 @@ void InputDeviceReader::open() {
         setProblem(openProblem(name_, error));
         return;
     }
-    // Not every stand-in for a device can be grabbed; only another program's grab matters,
-    // since that program would then receive every press.
+    // Every input device answers the version query; a FIFO, a plain file or /dev/zero, named
+    // by mistake, would otherwise be read as one, and some of them never run dry.
+    int version = 0;
+    if (::ioctl(fd, EVIOCGVERSION, &version) != 0) {
+        ::close(fd);
+        held_.releaseAll();
+        setProblem(QStringLiteral("%1 is not an input device").arg(name_));
+        return;
+    }
+    // Only another program's grab refuses the device: that program would receive every press.
     if (options_.grab && ::ioctl(fd, EVIOCGRAB, 1) != 0 && errno == EBUSY) {
         ::close(fd);
         setProblem(QStringLiteral("Input device %1 is taken by another program").arg(name_));
@@ -146,12 +169,13 @@ void InputDeviceReader::open() {
     setProblem(QString());
 }
 
-void InputDeviceReader::readAvailable() {
+void InputDeviceReader::readBatch() {
     constexpr std::size_t kRecord = sizeof(input_event);
+    constexpr int kRecordsPerRead = 64;
     // A record cut short by the last read is completed in front of what this read brings, so
     // every record is taken whole from the buffer.
-    std::array<char, kRecord * 65> buffer;
-    for (;;) {
+    std::array<char, kRecord * kRecordsPerRead> buffer;
+    for (int reads = 0; reads < kBatchRecords / kRecordsPerRead; ++reads) {
         // Less than a record is ever kept; the bound says so to the compiler too.
         const std::size_t kept = std::min(static_cast<std::size_t>(partial_.size()), kRecord - 1);
         std::copy_n(partial_.cbegin(), kept, buffer.begin());
@@ -177,6 +201,7 @@ void InputDeviceReader::readAvailable() {
                  .arg(name_, errnoText(errno)));
         return;
     }
+    batchFull_ = true;
 }
 
 void InputDeviceReader::handle(const input_event& event) {
@@ -198,8 +223,8 @@ void InputDeviceReader::handle(const input_event& event) {
     // Value 2 is the autorepeat of a key still held.
     if (event.value == 0)
         held_.release(event.code);
-    else
-        held_.press(event.code, number);
+    else if (held_.press(event.code, number) && options_.onPress)
+        options_.onPress(number);
 }
 
 void InputDeviceReader::syncWithDevice() {
@@ -213,7 +238,9 @@ void InputDeviceReader::syncWithDevice() {
         if ((down[static_cast<std::size_t>(code / 8)] & (1u << (code % 8))) == 0) continue;
         if (const int number = options_.map.switchFor(code)) held.insert(code, number);
     }
-    held_.replace(held);
+    const QList<int> wentDown = held_.replace(held);
+    if (options_.onPress)
+        for (const int number : wentDown) options_.onPress(number);
 }
 
 void InputDeviceReader::lose(const QString& why) {

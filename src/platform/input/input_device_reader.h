@@ -22,18 +22,27 @@ struct input_event;
 // focus. Its key and button presses become held switches through a SwitchMap; nothing else of
 // the device reaches the rest of the program.
 //
-// A device that is missing, unplugged or unreadable holds nothing, says why in problem() and
-// in one console line per change of reason, and is opened again after the retry interval, so
-// a box plugged back in works without a restart. The device is grabbed when it allows it, so
-// that a keyboard-like box types into no other program.
+// A device that is missing, unplugged or unreadable, or a path that is no input device at all
+// (a FIFO, a plain file, /dev/zero), holds nothing, says why in problem() and in one console
+// line per change of reason, and is opened again after the retry interval, so a box plugged
+// back in works without a restart. The device is grabbed when it allows it, so that a
+// keyboard-like box types into no other program.
 //
-// Anything that delivers the kernel's `struct input_event` records can stand in for a device:
-// a FIFO at the path (reopened like a device), or an already-open pipe or socket descriptor.
+// Records are taken a batch at a time, and a source that fills a whole batch is read on after
+// a short pause: one that never runs dry can neither hold a core nor keep the reader from
+// seeing that it is to stop. A real device never fills a batch.
+//
+// An already-open pipe or socket descriptor that delivers the kernel's `struct input_event`
+// records can stand in for a device.
 class InputDeviceReader final : public SwitchSource {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = HeldSwitches::Clock;
 
     static constexpr std::chrono::milliseconds kRetryInterval{3000};
+    // The most records one pass of the loop takes, and the pause after a pass that took that
+    // many.
+    static constexpr int kBatchRecords = 1024;
+    static constexpr std::chrono::milliseconds kFloodPause{10};
 
     struct Options {
         SwitchMap map = SwitchMap::defaultDeviceCodes();
@@ -44,6 +53,14 @@ public:
         Clock now;  // steady_clock::now when empty
         // Without a thread of its own, whoever owns the reader calls step().
         bool ownThread = true;
+        // A button let go and pressed again within this is one press (see HeldSwitches);
+        // zero lets go at once.
+        std::chrono::milliseconds debounce{0};
+        // Called on the thread that reads (the reader's own, or the one calling step()) when a
+        // record puts down a switch that was not held, so that a press can be acted on before
+        // the next poll; never for a bounce or an autorepeat. It must return quickly and must
+        // not destroy the reader.
+        std::function<void(int switchNumber)> onPress;
     };
 
     InputDeviceReader(QString path, Options options);
@@ -60,8 +77,8 @@ public:
     QString problem() const override;
 
     // One pass of the reader's loop, the one its thread runs: opens the device when it is
-    // closed and a retry is due, then takes every record waiting. Never waits. Only for a
-    // reader without a thread of its own.
+    // closed and a retry is due, then takes the records waiting, at most kBatchRecords. Never
+    // waits. Only for a reader without a thread of its own.
     void step();
 
     // Counts as of the end of the last pass, when the held state and problem() agree with them.
@@ -74,12 +91,13 @@ public:
 
 private:
     InputDeviceReader(QString path, int fd, QString name, Options options);
+    static Options withClock(Options options);
 
     void run();
     bool retryDue() const;
     int millisecondsUntilRetry() const;
     void open();
-    void readAvailable();
+    void readBatch();
     void handle(const input_event& event);
     void syncWithDevice();
     void lose(const QString& why);
@@ -95,6 +113,7 @@ private:
     int fd_ = -1;
     QByteArray partial_;
     bool dropped_ = false;
+    bool batchFull_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastAttempt_;
     int attemptsSoFar_ = 0;
     int opensSoFar_ = 0;

@@ -2,11 +2,16 @@
 
 #include <utility>
 
-KeyHeldState::KeyHeldState(SwitchMap map) : map_(std::move(map)) {}
+KeyHeldState::KeyHeldState(SwitchMap map) : KeyHeldState(std::move(map), Options{}) {}
+
+KeyHeldState::KeyHeldState(SwitchMap map, Options options)
+    : map_(std::move(map)),
+      onPress_(std::move(options.onPress)),
+      held_(options.debounce, std::move(options.now)) {}
 
 bool KeyHeldState::keyPressed(int key, bool autoRepeat) {
     const int number = map_.switchFor(key);
-    if (number != 0 && !autoRepeat) held_.press(key, number);
+    if (number != 0 && !autoRepeat && held_.press(key, number) && onPress_) onPress_(number);
     return number != 0;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 #include "held_switches.h"
 #include "switch_map.h"
 #include "switch_source.h"
@@ -9,7 +12,19 @@
 // a key let go in another window is never reported here.
 class KeyHeldState : public SwitchSource {
 public:
+    struct Options {
+        // A key let go and pressed again within this is one press (see HeldSwitches); zero
+        // lets go at once.
+        std::chrono::milliseconds debounce{0};
+        HeldSwitches::Clock now;  // steady_clock::now when empty
+        // Called within keyPressed, on the UI thread, when a key puts down a switch that was
+        // not held, so that a press can be acted on before the next poll. Never for a bounce
+        // or an autorepeat.
+        std::function<void(int switchNumber)> onPress;
+    };
+
     explicit KeyHeldState(SwitchMap map = SwitchMap::defaultKeys());
+    KeyHeldState(SwitchMap map, Options options);
 
     // `key` is a `Qt::Key`. True when the key stands for a switch, so the window may take the
     // event as its own. Autorepeat changes nothing: the key was held already.
@@ -23,5 +38,6 @@ public:
 
 private:
     SwitchMap map_;
+    std::function<void(int switchNumber)> onPress_;
     HeldSwitches held_;
 };

@@ -1,9 +1,30 @@
 #include <QtTest>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/input/held_switches.h"
 #include "platform/input/key_held_state.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kDebounce{30};
+
+struct FakeClock {
+    std::chrono::steady_clock::time_point now{};
+    HeldSwitches::Clock function() {
+        return [this] { return now; };
+    }
+    // "@ms" sets the clock to `ms` after its start.
+    bool set(const QString& step) {
+        if (!step.startsWith(QLatin1Char('@'))) return false;
+        now = std::chrono::steady_clock::time_point{} +
+              std::chrono::milliseconds(step.mid(1).toInt());
+        return true;
+    }
+};
+
+}  // namespace
 
 class HeldSwitchesTest : public QObject {
     Q_OBJECT
@@ -44,6 +65,71 @@ private slots:
         for (int number = 1; number <= 16; ++number)
             if (number < lowest) QVERIFY(!held.isHeld(number));
         if (lowest != 0) QVERIFY(held.isHeld(lowest));
+    }
+
+    // Steps as above, and "@ms" the clock. `downs`: the switches a press put down, in order.
+    void debounceHoldsThroughABounce_data() {
+        QTest::addColumn<int>("debounce");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<QString>("downs");
+        QTest::newRow("off: a release lets go at once") << 0 << "+30:3 -30" << 0 << "3";
+        QTest::newRow("off: pressed again is a new press") << 0 << "+30:3 -30 +30:3" << 3 << "3 3";
+        QTest::newRow("still held within the debounce") << 30 << "@0 +30:3 @10 -30 @39" << 3 << "3";
+        QTest::newRow("let go once it has passed") << 30 << "@0 +30:3 @10 -30 @40" << 0 << "3";
+        QTest::newRow("pressed again within it: the same press")
+            << 30 << "@0 +30:3 @10 -30 @20 +30:3 @100" << 3 << "3";
+        QTest::newRow("pressed again after it: a new press")
+            << 30 << "@0 +30:3 @10 -30 @40 +30:3" << 3 << "3 3";
+        QTest::newRow("a second code on a held switch puts nothing down")
+            << 30 << "@0 +30:3 +31:3" << 3 << "3";
+        QTest::newRow("another code takes over a switch being let go")
+            << 30 << "@0 +30:3 @10 -30 @20 +31:3 @50" << 3 << "3";
+        QTest::newRow("each switch its own press") << 30 << "@0 +30:5 @1 +31:2" << 2 << "5 2";
+        QTest::newRow("everything released at once, debounce aside")
+            << 30 << "@0 +30:3 +31:5 @10 *" << 0 << "3 5";
+        QTest::newRow("released twice: the first release counts")
+            << 30 << "@0 +30:3 @10 -30 @30 -30 @40" << 0 << "3";
+        QTest::newRow("no switch 17 even debounced")
+            << 30 << "@0 +30:17 @5 -30 @6 +30:17" << 0 << "";
+    }
+    void debounceHoldsThroughABounce() {
+        QFETCH(int, debounce);
+        QFETCH(QString, steps);
+        QFETCH(int, lowest);
+        QFETCH(QString, downs);
+        FakeClock clock;
+        HeldSwitches held(std::chrono::milliseconds(debounce), clock.function());
+        QStringList wentDown;
+        for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (clock.set(step)) continue;
+            if (step == QLatin1String("*")) {
+                held.releaseAll();
+            } else if (step.startsWith(QLatin1Char('+'))) {
+                const int number = step.section(QLatin1Char(':'), 1).toInt();
+                if (held.press(step.mid(1).section(QLatin1Char(':'), 0, 0).toInt(), number))
+                    wentDown << QString::number(number);
+            } else {
+                held.release(step.mid(1).toInt());
+            }
+        }
+        QCOMPARE(held.lowest(), lowest);
+        QCOMPARE(held.isHeld(lowest), lowest != 0);
+        QCOMPARE(wentDown.join(QLatin1Char(' ')), downs);
+    }
+
+    void replaceAnswersTheSwitchesThatWentDown() {
+        FakeClock clock;
+        HeldSwitches held(kDebounce, clock.function());
+        held.press(1, 4);
+        held.press(2, 6);
+        held.release(2);  // still held for the debounce
+        QCOMPARE(held.replace({{1, 4}, {2, 6}, {3, 9}, {4, 9}, {5, 2}, {6, 20}}),
+                 (QList<int>{2, 9}));
+        QCOMPARE(held.lowest(), 2);
+        QCOMPARE(held.replace({{5, 2}}), QList<int>{});
+        QCOMPARE(held.replace({}), QList<int>{});
+        QCOMPARE(held.lowest(), 0);
     }
 
     void replaceHoldsExactlyTheGivenCodes() {
@@ -129,6 +215,54 @@ private slots:
         QCOMPARE(keys.lowestHeld(), lowest);
         QCOMPARE(last, taken);
         QVERIFY(keys.problem().isEmpty());
+    }
+
+    // Steps as above, and "@ms" the clock; `presses`: what onPress was told, in order.
+    void windowKeysDebounceAndTellOfPresses_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<QString>("presses");
+        QTest::newRow("a press is told at once") << "@0 +1" << 1 << "1";
+        QTest::newRow("a bounce is one press") << "@0 +1 @10 -1 @15 +1 @100" << 1 << "1";
+        QTest::newRow("still held within the debounce") << "@0 +1 @10 -1 @39" << 1 << "1";
+        QTest::newRow("let go once it has passed") << "@0 +1 @10 -1 @40" << 0 << "1";
+        QTest::newRow("pressed again after it") << "@0 +1 @10 -1 @40 +1" << 1 << "1 1";
+        QTest::newRow("autorepeat tells nothing") << "@0 +E @300 -E~ +E~ -E~ +E~" << 13 << "13";
+        QTest::newRow("each switch told") << "@0 +W @5 +Q" << 11 << "12 11";
+        QTest::newRow("pressed twice unreleased: told once") << "@0 +1 +1" << 1 << "1";
+        QTest::newRow("focus lost lets go at once") << "@0 +1 @5 focus" << 0 << "1";
+        QTest::newRow("pressed after focus lost is a new press")
+            << "@0 +1 @5 focus +1" << 1 << "1 1";
+        QTest::newRow("a key not in the map tells nothing") << "@0 +A" << 0 << "";
+    }
+    void windowKeysDebounceAndTellOfPresses() {
+        QFETCH(QString, steps);
+        QFETCH(int, lowest);
+        QFETCH(QString, presses);
+        FakeClock clock;
+        QStringList told;
+        KeyHeldState::Options options;
+        options.debounce = kDebounce;
+        options.now = clock.function();
+        options.onPress = [&](int number) { told << QString::number(number); };
+        KeyHeldState keys(SwitchMap::defaultKeys(), options);
+        for (QString step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (clock.set(step)) continue;
+            if (step == QLatin1String("focus")) {
+                keys.focusLost();
+                continue;
+            }
+            const bool autoRepeat = step.endsWith(QLatin1Char('~'));
+            if (autoRepeat) step.chop(1);
+            const int key = SwitchMap::keyCode(step.mid(1)).value_or(0);
+            QVERIFY2(key != 0, qPrintable(step));
+            if (step.startsWith(QLatin1Char('+')))
+                keys.keyPressed(key, autoRepeat);
+            else
+                keys.keyReleased(key, autoRepeat);
+        }
+        QCOMPARE(keys.lowestHeld(), lowest);
+        QCOMPARE(told.join(QLatin1Char(' ')), presses);
     }
 
     void windowKeysFollowTheStationsMap() {
