@@ -12,6 +12,7 @@ prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected="bin/soundboard
+lib/systemd/user/soundboard.service
 share/applications/soundboard.desktop
 share/icons/hicolor/128x128/apps/soundboard.png
 share/icons/hicolor/256x256/apps/soundboard.png

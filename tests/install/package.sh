@@ -27,6 +27,7 @@ done
 # Names hold spaces: everything after the time column is the name.
 contents=$(dpkg-deb -c "$deb" | sed -E 's|^[^ ]+ +[^ ]+ +[0-9]+ +[0-9-]+ +[0-9:]+ +||')
 for file in ./usr/bin/soundboard ./usr/share/applications/soundboard.desktop \
+  ./usr/lib/systemd/user/soundboard.service \
   ./usr/share/icons/hicolor/scalable/apps/soundboard.svg \
   ./usr/share/icons/hicolor/48x48/apps/soundboard.png \
   ./usr/share/icons/hicolor/256x256/apps/soundboard.png \
