@@ -16,9 +16,11 @@ namespace {
 
 // The measure's own offset between mean square and loudness (ITU-R BS.1770).
 constexpr double kLoudnessOffset = -0.691;
-// Samples are fed one second at a time, and the loudness of each second is read back: their
-// energies, weighted by length, give the whole sound as one block without holding it all.
-constexpr unsigned long kWindowMs = 1000;
+// Samples are fed one gating block at a time, and the loudness of each block is read back:
+// their energies, weighted by length, give the whole sound as one block without holding it all.
+// The block is the state's own window, so no longer window needs setting up (and the library's
+// ebur128_set_max_window sizes its buffer a thousand times too large: 768 MB for one second).
+constexpr unsigned long kWindowMs = 400;
 
 struct StateDeleter {
     void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
@@ -44,14 +46,14 @@ MeterResult LoudnessMeter::measure(WaveReader& reader, const std::atomic<bool>* 
     const State state(ebur128_init(static_cast<unsigned>(outChannels),
                                    static_cast<unsigned long>(rate),
                                    EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
-    if (!state || ebur128_set_max_window(state.get(), kWindowMs) != EBUR128_SUCCESS)
-        return {MeterError::CannotMeasure, {}};
+    if (!state) return {MeterError::CannotMeasure, {}};
     const bool dualMono = outChannels == 1 && mono_ == MonoPlayback::BothSpeakers;
     if (dualMono && ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO) != EBUR128_SUCCESS)
         return {MeterError::CannotMeasure, {}};
 
     const ChannelMix mix(reader.channels(), outChannels);
-    const auto chunk = static_cast<std::int64_t>(rate);
+    const auto chunk =
+        std::max<std::int64_t>(1, std::int64_t{rate} * static_cast<std::int64_t>(kWindowMs) / 1000);
     std::vector<float> fileBlock(static_cast<std::size_t>(chunk * reader.channels()));
     std::vector<float> heardBlock(static_cast<std::size_t>(chunk * outChannels));
     double energyFrames = 0.0;
@@ -67,7 +69,7 @@ MeterResult LoudnessMeter::measure(WaveReader& reader, const std::atomic<bool>* 
         if (ebur128_add_frames_float(state.get(), heardBlock.data(), count) != EBUR128_SUCCESS)
             return {MeterError::CannotMeasure, {}};
         frames += got;
-        // Whole milliseconds only: a partial last second loses less than a millisecond.
+        // Whole milliseconds only: a partial last block loses less than a millisecond.
         const auto windowMs = static_cast<unsigned long>(got * 1000 / rate);
         if (windowMs > 0) {
             double lufs = kMinusInfinityDb;
