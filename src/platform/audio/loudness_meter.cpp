@@ -84,7 +84,7 @@ MeterResult LoudnessMeter::measure(WaveReader& reader, const std::atomic<bool>* 
 
     MeterResult result;
     Loudness& loudness = result.loudness;
-    loudness.channels = outChannels == 1 && dualMono ? 2 : outChannels;
+    loudness.channels = dualMono ? 2 : outChannels;
     loudness.dualMono = dualMono;
     loudness.seconds = static_cast<double>(frames) / rate;
     double integrated = kMinusInfinityDb;

@@ -45,7 +45,7 @@ void LoudnessQueue::setLibrary(const QStringList& files) {
             if (!known(file) && file != current_) pending_.push_back(file);
         }
         if (!current_.isEmpty() && !files.contains(current_)) {
-            makeWay_ = false;
+            currentDropped_ = true;
             cancel_.store(true, std::memory_order_relaxed);
         }
     }
@@ -58,7 +58,7 @@ void LoudnessQueue::measureFirst(const QString& path) {
         if (path.isEmpty() || known(path) || path == current_) return;
         std::erase(pending_, path);
         pending_.push_front(path);
-        if (!current_.isEmpty()) {
+        if (!current_.isEmpty() && !currentDropped_) {
             makeWay_ = true;
             cancel_.store(true, std::memory_order_relaxed);
         }
@@ -94,6 +94,7 @@ void LoudnessQueue::run() {
         if (known(path)) continue;
         current_ = path;
         makeWay_ = false;
+        currentDropped_ = false;
         cancel_.store(false, std::memory_order_relaxed);
         lock.unlock();
         const MeterResult result = measure_(path, cancel_);
@@ -103,7 +104,7 @@ void LoudnessQueue::run() {
         workedSinceDrained = true;
         if (result.error == MeterError::Cancelled) {
             // Made way for a triggered sound: it comes back right after the triggered one.
-            if (makeWay_)
+            if (makeWay_ && !currentDropped_)
                 pending_.insert(
                     pending_.begin() + std::min<std::ptrdiff_t>(1, std::ssize(pending_)), path);
             continue;

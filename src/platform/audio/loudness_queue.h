@@ -68,7 +68,9 @@ private:
     std::condition_variable wake_;
     std::deque<QString> pending_;
     QString current_;
+    // The file in hand was asked to make way for a triggered one, or was dropped with its library.
     bool makeWay_ = false;
+    bool currentDropped_ = false;
     bool stopping_ = false;
     std::atomic<bool> cancel_{false};
     QHash<QString, Loudness> results_;

@@ -164,6 +164,7 @@ void LoudnessQueueTest::newLibraryDropsTheOldOnesWork_data() {
 
 void LoudnessQueueTest::newLibraryDropsTheOldOnesWork() {
     QFETCH(QStringList, newLibrary);
+    QFETCH(QString, triggered);
     QFETCH(QStringList, order);
     ScriptedMeasure script(true);
     LoudnessQueue queue(through(script));
@@ -173,6 +174,7 @@ void LoudnessQueueTest::newLibraryDropsTheOldOnesWork() {
     queue.setLibrary({"/old/a", "/old/b", "/old/c"});
     QCOMPARE(script.waitInHand(), QStringLiteral("/old/a"));
     queue.setLibrary(newLibrary);
+    queue.measureFirst(triggered);
     script.nudge();
     script.release();
     QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, kWaitMs);
