@@ -152,14 +152,17 @@ void LoudnessQueueTest::triggeredSoundGoesFirst() {
 
 void LoudnessQueueTest::newLibraryDropsTheOldOnesWork_data() {
     QTest::addColumn<QStringList>("newLibrary");
+    QTest::addColumn<QString>("triggered");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("another folder")
-        << QStringList{"/new/x", "/new/y"} << QStringList{"/new/x", "/new/y"};
-    QTest::newRow("the sound in hand stays")
-        << QStringList{"/new/x", "/old/a", "/new/y"} << QStringList{"/old/a", "/new/x", "/new/y"};
+    const QStringList xy{"/new/x", "/new/y"};
+    QTest::newRow("another folder") << xy << "" << xy;
+    QTest::newRow("another folder, then a trigger")
+        << xy << "/new/y" << QStringList{"/new/y", "/new/x"};
+    QTest::newRow("the sound in hand stays") << QStringList{"/new/x", "/old/a", "/new/y"} << ""
+                                             << QStringList{"/old/a", "/new/x", "/new/y"};
     QTest::newRow("a waiting sound stays, in its new place")
-        << QStringList{"/new/x", "/old/c"} << QStringList{"/new/x", "/old/c"};
-    QTest::newRow("an empty library") << QStringList{} << QStringList{};
+        << QStringList{"/new/x", "/old/c"} << "" << QStringList{"/new/x", "/old/c"};
+    QTest::newRow("an empty library") << QStringList{} << "" << QStringList{};
 }
 
 void LoudnessQueueTest::newLibraryDropsTheOldOnesWork() {
