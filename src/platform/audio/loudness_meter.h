@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+
+#include "loudness_gain.h"
+
+class WaveReader;
+
+namespace audio {
+
+// How the playback stream sends a mono file: the sound server spreads a one-channel stream over
+// both speakers, which a listener hears 3 dB louder than the same signal on one speaker.
+enum class MonoPlayback { BothSpeakers, OneSpeaker };
+
+enum class MeterError { None, CannotOpen, CannotMeasure, Cancelled };
+
+struct MeterResult {
+    MeterError error = MeterError::None;
+    Loudness loudness;
+    bool ok() const { return error == MeterError::None; }
+};
+
+// Measures a whole sound as the playback sends it (the same channel mapping to mono or stereo,
+// the same clipping to full scale) with the EBU R128 measure: integrated loudness, the whole sound
+// as one block, true and sample peak. Reads from disk as it goes, so a one-hour file costs no more
+// memory than a short one. Blocking: call it on a worker thread.
+class LoudnessMeter {
+public:
+    explicit LoudnessMeter(MonoPlayback mono = MonoPlayback::BothSpeakers) : mono_(mono) {}
+
+    // `cancel`, when given, is polled between blocks; once set, measuring stops with Cancelled.
+    MeterResult measureFile(const QString& path, const std::atomic<bool>* cancel = nullptr) const;
+    // Measures from the reader's start to its end.
+    MeterResult measure(WaveReader& reader, const std::atomic<bool>* cancel = nullptr) const;
+
+private:
+    MonoPlayback mono_;
+};
+
+}  // namespace audio

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "loudness_gain.h"
+#include "loudness_meter.h"
+
+class QThread;
+
+namespace audio {
+
+// Measures a library's sounds one after another on a worker thread of idle priority, so that
+// neither the UI nor the sound server's thread ever waits for the disk or the measure. The
+// results are kept in memory for the program's run and nothing is written. A sound about to be
+// played goes before the rest (measureFirst), and a new library replaces the old one's work.
+// Every notification reaches the object's own (UI) thread through its event queue.
+class LoudnessQueue : public QObject {
+    Q_OBJECT
+public:
+    // Measures one file on the worker thread; `cancel` becomes true when the file is no longer
+    // wanted (or has to make way for a triggered one) and measuring may stop at once.
+    using Measure =
+        std::function<MeterResult(const QString& path, const std::atomic<bool>& cancel)>;
+
+    explicit LoudnessQueue(MonoPlayback mono = MonoPlayback::BothSpeakers,
+                           QObject* parent = nullptr);
+    explicit LoudnessQueue(Measure measure, QObject* parent = nullptr);
+    ~LoudnessQueue() override;
+    LoudnessQueue(const LoudnessQueue&) = delete;
+    LoudnessQueue& operator=(const LoudnessQueue&) = delete;
+
+    // The sounds of a newly read library, in the order to walk them. Work still pending for the
+    // previous library is dropped, and a file of it being measured is abandoned; sounds measured
+    // already are not measured again.
+    void setLibrary(const QStringList& files);
+    // A sound is about to play: it goes before everything else, and a file being measured makes
+    // way for it (and is measured again right after). Nothing happens for a sound already known.
+    void measureFirst(const QString& path);
+
+    // Any thread. Empty until the sound is measured, and for a file that cannot be measured.
+    std::optional<Loudness> loudness(const QString& path) const;
+    // Files waiting, not counting the one in hand.
+    int pendingCount() const;
+
+signals:
+    void measured(const QString& path, const audio::Loudness& loudness);
+    void measureFailed(const QString& path);
+    // Nothing is waiting and nothing is in hand: every sound handed in so far is known.
+    void drained();
+
+private:
+    void run();
+    bool known(const QString& path) const;
+
+    Measure measure_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<QString> pending_;
+    QString current_;
+    // The file in hand was asked to make way for a triggered one, or was dropped with its library.
+    bool makeWay_ = false;
+    bool currentDropped_ = false;
+    bool stopping_ = false;
+    std::atomic<bool> cancel_{false};
+    QHash<QString, Loudness> results_;
+    QSet<QString> failed_;
+    std::unique_ptr<QThread> thread_;
+};
+
+}  // namespace audio
