@@ -1,12 +1,21 @@
 #include "platform/analysis/real_fft.h"
 
-#include <immintrin.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+
+// The hand-written AVX2 pass and the AVX2 clones exist on x86-64 only; elsewhere (arm64, or
+// an x86 build asked for plain loops to measure them) the plain loops below serve, which the
+// compiler vectorises for the target's own vector unit.
+#if defined(__x86_64__) && !defined(SOUNDBOARD_PLAIN_LOOPS)
+#define SOUNDBOARD_X86_VECTORS 1
+#include <immintrin.h>
+#else
+#define SOUNDBOARD_X86_VECTORS 0
+#endif
 
 namespace analysis {
 
@@ -41,7 +50,11 @@ namespace {
 // Each function is built twice, for the baseline and for AVX2 (a block in one instruction),
 // and the loader picks the one the processor runs. Neither has FMA, which would round the
 // norms differently from one machine to the next.
+#if SOUNDBOARD_X86_VECTORS
 #define SOUNDBOARD_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SOUNDBOARD_VECTOR_CLONES
+#endif
 
 SOUNDBOARD_VECTOR_CLONES
 void multiply(float* __restrict out, const float* __restrict a, const float* __restrict b,
@@ -69,12 +82,16 @@ void scaledNorms(float* __restrict out, const float* __restrict c, int count, fl
 }
 
 // powerKey() of the powers scaledNorms() gives.
-__attribute__((target("default"))) void scaledNormKeys(std::uint16_t* __restrict out,
+#if SOUNDBOARD_X86_VECTORS
+__attribute__((target("default")))
+#endif
+void scaledNormKeys(std::uint16_t* __restrict out,
                                                        const float* __restrict c, int count,
                                                        float scale) {
     for (int k = 0; k < count; ++k) out[k] = powerKey(scaledNorm(c, k, scale));
 }
 
+#if SOUNDBOARD_X86_VECTORS
 // |c|^2 of four complex values, in the low half of each 64-bit pair: each square added to
 // its neighbour in place, with no shuffle.
 __attribute__((target("avx2"))) inline __m256i fourNorms(const float* c) {
@@ -115,6 +132,7 @@ __attribute__((target("avx2"))) void scaledNormKeys(std::uint16_t* __restrict ou
     }
     for (int k = blocked; k < count; ++k) out[k] = powerKey(scaledNorm(c, k, scale));
 }
+#endif
 
 // DC and the Nyquist bin have no mirror image, so they carry the whole amplitude: their
 // power is a quarter of the norm's.
