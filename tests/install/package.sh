@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree into a temporary folder and checks its control
 # fields and its contents.
-# usage: package.sh <build dir>
+# usage: package.sh <build dir> <Debian architecture>
 set -euo pipefail
 build=$1
+arch=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -14,6 +15,8 @@ debs=("$tmp"/soundboard_*.deb)
 deb=${debs[0]}
 
 [[ $(dpkg-deb -f "$deb" Package) == soundboard ]] || { echo "package: wrong name"; exit 1; }
+[[ $(dpkg-deb -f "$deb" Architecture) == "$arch" && $deb == *_"$arch".deb ]] ||
+  { echo "package: not for $arch: $(basename "$deb")"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "package: Depends: $depends"
 # Computed from what the program links, so each of these libraries must be there.

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 exe=$1
 shot=$2
 
-"$exe" &
+${SOUNDBOARD_EMULATOR:-} "$exe" &
 app=$!
 trap 'kill "$app" 2>/dev/null || true' EXIT
 id=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app" | head -n1 || true)

@@ -26,7 +26,7 @@ snapshot() { (cd "$tmp" && find . -path ./console -prune -o -print | sort | whil
 done); }
 before=$(snapshot)
 
-"$exe" 2>"$tmp/console" &
+${SOUNDBOARD_EMULATOR:-} "$exe" 2>"$tmp/console" &
 app=$!
 if ! timeout 30 xdotool search --sync --onlyvisible --pid "$app" >/dev/null; then
   echo "stop: the program showed no window"
