@@ -58,6 +58,7 @@ private:
     QString longTone_;
     QElapsedTimer clock_;
     QString stationModule_;
+    QString loopbackModule_;
     QString studioModule_;
     std::unique_ptr<AudioEngine> engine_;
     std::unique_ptr<MonitorRecorder> board_;
@@ -90,15 +91,17 @@ bool StationDevicesTest::loadStation() {
         pactl({"load-module", "module-null-sink", "sink_name=" + kStation, "rate=44100"})
             .value_or(QString());
     if (stationModule_.isEmpty()) return false;
-    pactl({"load-module", "module-loopback", "source=" + kStation + ".monitor", "sink=pace",
-           "latency_msec=20"});
+    loopbackModule_ = pactl({"load-module", "module-loopback", "source=" + kStation + ".monitor",
+                             "sink=pace", "latency_msec=20"})
+                          .value_or(QString());
     station_ = std::make_unique<MonitorRecorder>(clock_, kStation + ".monitor");
     return station_->start() && recordFor(*station_, 100);
 }
 
 bool StationDevicesTest::unloadStation() {
+    // The loopback first: left alone, it would move to the default source and stay.
+    if (!loopbackModule_.isEmpty()) pactl({"unload-module", std::exchange(loopbackModule_, {})});
     if (stationModule_.isEmpty()) return true;
-    // The loopback on its monitor goes with it.
     return pactl({"unload-module", std::exchange(stationModule_, {})}).has_value();
 }
 
