@@ -54,10 +54,11 @@ void report(const char* what, std::vector<Timing> t) {
     const bool all = std::all_of(t.begin(), t.end(), [](const Timing& x) {
         return x.captionsMs >= 0 && x.captionsMs <= kGoalMs;
     });
-    std::printf("  %-40s notified median %6.1f ms, captions read median %6.1f ms, worst %6.1f "
-                "ms over %zu rounds: %s\n",
-                what, t[t.size() / 2].notifiedMs, t[t.size() / 2].captionsMs, t.back().captionsMs,
-                t.size(), all ? "within 2 s" : "OVER 2 s");
+    std::printf(
+        "  %-40s notified median %6.1f ms, captions read median %6.1f ms, worst %6.1f "
+        "ms over %zu rounds: %s\n",
+        what, t[t.size() / 2].notifiedMs, t[t.size() / 2].captionsMs, t.back().captionsMs, t.size(),
+        all ? "within 2 s" : "OVER 2 s");
 }
 
 }  // namespace

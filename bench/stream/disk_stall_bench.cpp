@@ -31,8 +31,8 @@ struct RunReport {
     bool ended = false;
 };
 
-RunReport play(AudioEngine& engine, const QString& path, const QString& recording,
-               double seconds, std::vector<FaultySource::Fault> faults) {
+RunReport play(AudioEngine& engine, const QString& path, const QString& recording, double seconds,
+               std::vector<FaultySource::Fault> faults) {
     RunReport r;
     MonitorFileRecorder rec(recording);
     if (!rec.start() ||
@@ -43,9 +43,8 @@ RunReport play(AudioEngine& engine, const QString& path, const QString& recordin
     });
     QTimer ui;
     QElapsedTimer sinceTick;
-    QObject::connect(&ui, &QTimer::timeout, [&] {
-        r.uiLateMs = std::max(r.uiLateMs, sinceTick.restart() - kUiTickMs);
-    });
+    QObject::connect(&ui, &QTimer::timeout,
+                     [&] { r.uiLateMs = std::max(r.uiLateMs, sinceTick.restart() - kUiTickMs); });
     QSignalSpy ended(&engine.wavOut(), &WaveOutput::playbackEnded);
     const std::size_t from = rec.size();
     engine.wavFile().setFileName(path);
@@ -59,16 +58,16 @@ RunReport play(AudioEngine& engine, const QString& path, const QString& recordin
     const std::size_t tail = rec.size() + MonitorRecorder::kRate / 3;
     if (!QTest::qWaitFor([&] { return rec.size() >= tail; }, 5000)) r.ended = false;
     rec.stop();
-    r.span = findSound(loudBlocksOf(rec.load()),
-                       static_cast<int>(from / MonitorRecorder::kBlock));
+    r.span = findSound(loudBlocksOf(rec.load()), static_cast<int>(from / MonitorRecorder::kBlock));
     return r;
 }
 
 void print(const char* name, const RunReport& r, double seconds) {
-    std::printf("  %-34s heard %6.2f s of %.1f, quiet blocks inside: %3d, UI timer late by at "
-                "most %lld ms%s\n",
-                name, r.span.loud / 100.0, seconds, r.span.gaps,
-                static_cast<long long>(r.uiLateMs), r.ended ? "" : ", NO END");
+    std::printf(
+        "  %-34s heard %6.2f s of %.1f, quiet blocks inside: %3d, UI timer late by at "
+        "most %lld ms%s\n",
+        name, r.span.loud / 100.0, seconds, r.span.gaps, static_cast<long long>(r.uiLateMs),
+        r.ended ? "" : ", NO END");
 }
 
 }  // namespace
@@ -103,10 +102,10 @@ int main(int argc, char** argv) {
             });
             if (apart) faults.push_back(FaultySource::stall(frame, ms));
         }
-        const RunReport r = play(engine, path, dir.filePath(QString("stall%1.raw").arg(ms)),
-                                 seconds, faults);
-        const std::string name = std::to_string(perLength) + " stalls of " + std::to_string(ms) +
-                                 " ms";
+        const RunReport r =
+            play(engine, path, dir.filePath(QString("stall%1.raw").arg(ms)), seconds, faults);
+        const std::string name =
+            std::to_string(perLength) + " stalls of " + std::to_string(ms) + " ms";
         print(name.c_str(), r, seconds);
         ok = ok && r.ended && r.span.gaps == 0;
     }

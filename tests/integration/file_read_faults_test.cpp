@@ -105,8 +105,7 @@ void FileReadFaultsTest::stalls_data() {
     QTest::newRow("500 ms") << std::vector<Stall>{{2.0, 500}} << false;
     QTest::newRow("two of 400 ms, a refill between them")
         << std::vector<Stall>{{1.5, 400}, {2.5, 400}} << false;
-    QTest::newRow("1800 ms, longer than the read-ahead") << std::vector<Stall>{{1.5, 1800}}
-                                                         << true;
+    QTest::newRow("1800 ms, longer than the read-ahead") << std::vector<Stall>{{1.5, 1800}} << true;
 }
 
 void FileReadFaultsTest::stalls() {
@@ -142,11 +141,10 @@ void FileReadFaultsTest::failures_data() {
     QTest::addColumn<bool>("said");
     QTest::newRow("a read fails at 1 s") << "fail" << 95 << 105 << true;
     QTest::newRow("the first read fails") << "fail at start" << 0 << 0 << true;
-    QTest::newRow("the file cut to 2 s on disk while playing") << "truncate" << 190 << 210
-                                                                << true;
+    QTest::newRow("the file cut to 2 s on disk while playing") << "truncate" << 190 << 210 << true;
     // The open file is still read to its end: removing its name does not take its data.
-    QTest::newRow("the file removed while playing") << "remove" << kFileBlocks - 3
-                                                    << kFileBlocks + 5 << false;
+    QTest::newRow("the file removed while playing")
+        << "remove" << kFileBlocks - 3 << kFileBlocks + 5 << false;
 }
 
 void FileReadFaultsTest::failures() {
@@ -161,8 +159,7 @@ void FileReadFaultsTest::failures() {
                                                   std::vector{FaultySource::fail(at)});
         });
     }
-    if (said)
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("could not be read to its end"));
+    if (said) QTest::ignoreMessage(QtInfoMsg, QRegularExpression("could not be read to its end"));
     engine_->wavFile().setFileName(tone_);
     QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
     const int from = static_cast<int>(recorder_->size() / MonitorRecorder::kBlock);

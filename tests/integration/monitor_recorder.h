@@ -27,10 +27,9 @@ inline bool soundServerNamed() {
 // The rate every monitor recording is made at.
 inline constexpr int kMonitorRate = 44100;
 
-inline QStringList monitorRecorderArguments(int rate,
-                                            const QString& source = "@DEFAULT_MONITOR@") {
-    return {"--latency-msec=20", "-d",           source,                        "--raw",
-            "--format=s16le",    "--channels=1", QString("--rate=%1").arg(rate)};
+inline QStringList monitorRecorderArguments(int rate, const QString& source = "@DEFAULT_MONITOR@") {
+    return {"--latency-msec=20",           "-d", source, "--raw", "--format=s16le", "--channels=1",
+            QString("--rate=%1").arg(rate)};
 }
 
 // Per 10 ms block of x: is a signal there?

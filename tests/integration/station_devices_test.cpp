@@ -106,9 +106,9 @@ bool StationDevicesTest::unloadStation() {
 }
 
 bool StationDevicesTest::loadStudio() {
-    studioModule_ = pactl({"load-module", "module-sine-source", "source_name=" + kStudio,
-                           "frequency=440"})
-                        .value_or(QString());
+    studioModule_ =
+        pactl({"load-module", "module-sine-source", "source_name=" + kStudio, "frequency=440"})
+            .value_or(QString());
     return !studioModule_.isEmpty();
 }
 

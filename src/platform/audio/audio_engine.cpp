@@ -28,8 +28,8 @@ AudioEngine::AudioEngine(const AudioRoute& route, QObject* parent)
     connect(devices_.get(), &StationDevices::routeChanged, this, &AudioEngine::routeChanged);
     playback_ = std::make_unique<PlaybackStream>(*server_, *devices_, *volume_, *fileFeed_,
                                                  *fileConnector_, *notes_);
-    capture_ = std::make_unique<CaptureStream>(*server_, *devices_, *liveFeed_, *liveConnector_,
-                                               *notes_);
+    capture_ =
+        std::make_unique<CaptureStream>(*server_, *devices_, *liveFeed_, *liveConnector_, *notes_);
     output_ = std::make_unique<EngineWaveOutput>(*file_, *playback_, *fileConnector_);
     input_ = std::make_unique<EngineWaveInput>(*capture_, *liveConnector_);
     volume_->onChange([p = playback_.get()] { p->applyVolume(); });

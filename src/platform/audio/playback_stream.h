@@ -114,8 +114,8 @@ private:
     int streamLevel_ = 0;  // the level the stream was opened with
     int error_ = 0;
     bool readerDone_ = false;
-    bool cutShort_ = false;    // the source stopped short of its end
-    bool onStation_ = false;   // the stream was opened on the station's named output
+    bool cutShort_ = false;      // the source stopped short of its end
+    bool onStation_ = false;     // the stream was opened on the station's named output
     std::int64_t written_ = 0;   // frames handed to the server in this playback
     std::int64_t heard_ = 0;     // frames released to the file tap in this playback
     std::uint64_t tapBase_ = 0;  // ring index of this playback's first sample

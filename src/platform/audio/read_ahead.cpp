@@ -47,7 +47,8 @@ void ReadAhead::start(std::unique_ptr<FrameSource> source, std::int64_t chunkFra
     s.aheadFrames = std::clamp<std::int64_t>(second, 1, s.capacityFrames);
     // At least four reads to the read-ahead, so that what is kept ahead never falls far below
     // it, whatever the rate.
-    s.chunkFrames = std::clamp<std::int64_t>(chunkFrames, 1, std::max<std::int64_t>(s.aheadFrames / 4, 1));
+    s.chunkFrames =
+        std::clamp<std::int64_t>(chunkFrames, 1, std::max<std::int64_t>(s.aheadFrames / 4, 1));
     s.written.store(0, std::memory_order_relaxed);
     s.taken.store(0, std::memory_order_relaxed);
     s.stopping.store(false, std::memory_order_relaxed);

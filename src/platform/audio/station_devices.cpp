@@ -31,7 +31,8 @@ struct StationDevices::Callbacks {
         auto* d = static_cast<StationDevices*>(self);
         if (context != d->server_.context()) return;
         const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        const bool change = (event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_CHANGE;
+        const bool change =
+            (event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_CHANGE;
         // A device coming or going is all that matters of it; the server's own change event
         // carries a new default.
         if (facility == PA_SUBSCRIPTION_EVENT_SINK && !change)
@@ -67,8 +68,8 @@ struct StationDevices::Callbacks {
     }
 };
 
-StationDevices::StationDevices(ServerConnection& server, const QString& sink,
-                               const QString& source, ConsoleNotes& notes, QObject* parent)
+StationDevices::StationDevices(ServerConnection& server, const QString& sink, const QString& source,
+                               ConsoleNotes& notes, QObject* parent)
     : QObject(parent), server_(server), notes_(notes) {
     sink_.name = sink.toUtf8();
     source_.name = source.toUtf8();
@@ -161,9 +162,8 @@ void StationDevices::noteChange(const char* what, const Device& device, bool was
     const QString presentKey = QStringLiteral("%1 present %2").arg(QLatin1String(what), name);
     if (device.present) {
         notes_.forget(missingKey);
-        pending_.add(presentKey,
-                     QStringLiteral("%1 %2 is there; the next stream opens on it")
-                         .arg(QLatin1String(what), name));
+        pending_.add(presentKey, QStringLiteral("%1 %2 is there; the next stream opens on it")
+                                     .arg(QLatin1String(what), name));
     } else {
         notes_.forget(presentKey);
         pending_.add(missingKey, QStringLiteral("%1 %2 is not there; the server's default is used "
@@ -184,8 +184,8 @@ void StationDevices::querySink() {
 void StationDevices::querySource() {
     if (source_.name.isEmpty() || !server_.ready()) return;
     release(source_.query);
-    source_.query = pa_context_get_source_info_by_name(
-        server_.context(), source_.name.constData(), &Callbacks::onSource, this);
+    source_.query = pa_context_get_source_info_by_name(server_.context(), source_.name.constData(),
+                                                       &Callbacks::onSource, this);
 }
 
 void StationDevices::queryServer() {

@@ -71,8 +71,8 @@ private:
     void refused(Device& device);
     void dropQueries();
 
-    static QString describe(const char* what, const QByteArray& named,
-                            const QString& defaultName, bool known, bool present);
+    static QString describe(const char* what, const QByteArray& named, const QString& defaultName,
+                            bool known, bool present);
     void noteChange(const char* what, const Device& device, bool wasPresent, bool wasKnown);
 
     ServerConnection& server_;

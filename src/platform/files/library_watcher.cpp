@@ -34,8 +34,7 @@ LibraryWatcher::LibraryWatcher(QObject* parent) : QObject(parent) {
     interval_.setSingleShot(true);
     interval_.setInterval(kIntervalMs);
     connect(&interval_, &QTimer::timeout, this, &LibraryWatcher::intervalElapsed);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
-            &LibraryWatcher::folderChanged);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &LibraryWatcher::folderChanged);
 }
 
 void LibraryWatcher::setRoot(const QString& root) {
@@ -61,7 +60,7 @@ void LibraryWatcher::folderChanged(const QString& path) {
     rootExists_ = rewatch();
     // Above a missing root only its arrival matters; in the library, every change does.
     const bool inLibrary = path == rootFolder_ || path.startsWith(rootFolder_ + QLatin1Char('/'));
-    if (existed != rootExists_ || (inLibrary && rootExists_) || (inLibrary && existed)) raise();
+    if (existed != rootExists_ || (inLibrary && rootExists_)) raise();
 }
 
 bool LibraryWatcher::rewatch() {

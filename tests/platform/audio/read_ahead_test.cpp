@@ -37,7 +37,8 @@ Drained drain(ReadAhead& ahead, int channels, std::int64_t take,
         const std::int64_t got = ahead.take(chunk.data(), take);
         for (std::int64_t i = 0; i < got; ++i) {
             const float* frame = chunk.data() + i * channels;
-            for (int c = 1; c < channels; ++c) d.frameIntact = d.frameIntact && frame[c] == frame[0];
+            for (int c = 1; c < channels; ++c)
+                d.frameIntact = d.frameIntact && frame[c] == frame[0];
             d.firstChannel.push_back(frame[0]);
         }
         if (static_cast<std::int64_t>(d.firstChannel.size()) >= stopAfter) return d;
@@ -78,12 +79,11 @@ void ReadAheadTest::deliversEveryFrameInOrder_data() {
     QTest::newRow("one frame") << 1 << qint64{1} << qint64{4096} << qint64{512};
     QTest::newRow("exactly one chunk") << 1 << qint64{4096} << qint64{4096} << qint64{4096};
     QTest::newRow("a chunk and one frame") << 2 << qint64{4097} << qint64{4096} << qint64{1000};
-    QTest::newRow("mono, many times the ring") << 1 << qint64{1'000'000} << qint64{4096}
-                                              << qint64{4096};
-    QTest::newRow("5.1 wraps on odd frames") << 6 << qint64{200'000} << qint64{2730}
-                                             << qint64{777};
-    QTest::newRow("takes larger than chunks") << 2 << qint64{100'000} << qint64{100}
-                                              << qint64{4096};
+    QTest::newRow("mono, many times the ring")
+        << 1 << qint64{1'000'000} << qint64{4096} << qint64{4096};
+    QTest::newRow("5.1 wraps on odd frames") << 6 << qint64{200'000} << qint64{2730} << qint64{777};
+    QTest::newRow("takes larger than chunks")
+        << 2 << qint64{100'000} << qint64{100} << qint64{4096};
 }
 
 void ReadAheadTest::deliversEveryFrameInOrder() {
@@ -143,10 +143,10 @@ void ReadAheadTest::faultsEndTheSourceCleanly_data() {
     QTest::addColumn<End>("end");
     QTest::newRow("the first read fails") << qint64{0} << qint64{50'000} << End::Failed;
     QTest::newRow("cut short mid-chunk") << qint64{10'001} << qint64{50'000} << End::Failed;
-    QTest::newRow("cut short past the read-ahead") << qint64{47'000} << qint64{200'000}
-                                                   << End::Failed;
-    QTest::newRow("a fault past the end is never met") << qint64{60'000} << qint64{50'000}
-                                                       << End::Finished;
+    QTest::newRow("cut short past the read-ahead")
+        << qint64{47'000} << qint64{200'000} << End::Failed;
+    QTest::newRow("a fault past the end is never met")
+        << qint64{60'000} << qint64{50'000} << End::Finished;
 }
 
 void ReadAheadTest::faultsEndTheSourceCleanly() {
@@ -171,10 +171,10 @@ void ReadAheadTest::aStallIsBridgedAndReadingCarriesOn() {
     auto gate = std::make_shared<ReadGate>();
     auto probe = std::make_shared<SourceProbe>();
     ReadAhead ahead;
-    ahead.start(std::make_unique<FaultySource>(std::make_unique<RampSource>(8000, 1, 30'000),
-                                               std::vector{FaultySource::gated(12'000, gate)},
-                                               probe),
-                1000);
+    ahead.start(
+        std::make_unique<FaultySource>(std::make_unique<RampSource>(8000, 1, 30'000),
+                                       std::vector{FaultySource::gated(12'000, gate)}, probe),
+        1000);
     // Everything up to the stall comes, then nothing, and the end is not said.
     Drained before = drain(ahead, 1, 500, 12'000);
     QCOMPARE(static_cast<qint64>(before.firstChannel.size()), qint64{12'000});

@@ -50,20 +50,23 @@ void LibraryWatcherTest::followsTheLibrary_data() {
     QTest::addColumn<QStringList>("before");  // steps before watching starts
     QTest::addColumn<QString>("root");        // below the temporary folder, as the root box has it
     QTest::addColumn<QString>("step");        // the change the watcher must raise for
-    QTest::newRow("root created after start") << QStringList{} << "lib/" << "+lib";
-    QTest::newRow("root on a drive mounted late, made whole")
-        << QStringList{} << "media/usb/lib/" << "+media/usb/lib";
-    QTest::newRow("root created below an existing parent")
-        << QStringList{"+media"} << "media/lib/" << "+media/lib";
+    QTest::newRow("root created after start") << QStringList{} << "lib/"
+                                              << "+lib";
+    QTest::newRow("root on a drive mounted late, made whole") << QStringList{} << "media/usb/lib/"
+                                                              << "+media/usb/lib";
+    QTest::newRow("root created below an existing parent") << QStringList{"+media"} << "media/lib/"
+                                                           << "+media/lib";
     QTest::newRow("a category folder added") << QStringList{"+lib/whales"} << "lib/"
                                              << "+lib/birds";
-    QTest::newRow("a category folder removed")
-        << QStringList{"+lib/whales", "+lib/birds"} << "lib/" << "-lib/whales";
-    QTest::newRow("a sound copied into a category")
-        << QStringList{"+lib/whales"} << "lib/" << "*lib/whales/song.wav";
-    QTest::newRow("the root removed") << QStringList{"+lib/whales"} << "lib/" << "-lib";
+    QTest::newRow("a category folder removed") << QStringList{"+lib/whales", "+lib/birds"} << "lib/"
+                                               << "-lib/whales";
+    QTest::newRow("a sound copied into a category") << QStringList{"+lib/whales"} << "lib/"
+                                                    << "*lib/whales/song.wav";
+    QTest::newRow("the root removed") << QStringList{"+lib/whales"} << "lib/"
+                                      << "-lib";
     QTest::newRow("the drive above the root removed")
-        << QStringList{"+media/lib/whales"} << "media/lib/" << "-media";
+        << QStringList{"+media/lib/whales"} << "media/lib/"
+        << "-media";
 }
 
 void LibraryWatcherTest::followsTheLibrary() {
@@ -86,12 +89,11 @@ void LibraryWatcherTest::watchesWhatThereIs_data() {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("root");
     QTest::addColumn<QStringList>("watched");  // below the temporary folder; "" is the folder
-    QTest::newRow("the root missing: its parent")
-        << QStringList{} << "lib/" << QStringList{""};
+    QTest::newRow("the root missing: its parent") << QStringList{} << "lib/" << QStringList{""};
     QTest::newRow("the root and its parent missing: the nearest that exists")
         << QStringList{"+media"} << "media/usb/lib/" << QStringList{"media"};
-    QTest::newRow("the root without categories") << QStringList{"+lib"} << "lib/"
-                                                 << QStringList{"lib"};
+    QTest::newRow("the root without categories")
+        << QStringList{"+lib"} << "lib/" << QStringList{"lib"};
     QTest::newRow("the root and each category, not deeper")
         << QStringList{"+lib/whales/deep", "+lib/birds", "*lib/label.txt"} << "lib/"
         << QStringList{"lib", "lib/birds", "lib/whales"};
