@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // Whether a sound server is named; says how to start one when not. For the programs that
@@ -26,9 +27,9 @@ inline bool soundServerNamed() {
 // The rate every monitor recording is made at.
 inline constexpr int kMonitorRate = 44100;
 
-inline QStringList monitorRecorderArguments(int rate) {
-    return {"--latency-msec=20", "-d",           "@DEFAULT_MONITOR@",           "--raw",
-            "--format=s16le",    "--channels=1", QString("--rate=%1").arg(rate)};
+inline QStringList monitorRecorderArguments(int rate, const QString& source = "@DEFAULT_MONITOR@") {
+    return {"--latency-msec=20",           "-d", source, "--raw", "--format=s16le", "--channels=1",
+            QString("--rate=%1").arg(rate)};
 }
 
 // Per 10 ms block of x: is a signal there?
@@ -43,14 +44,16 @@ inline std::vector<bool> loudBlocksOf(const std::vector<float>& x, float thresho
     return loud;
 }
 
-// Records what the default sink plays (its monitor) with parec, as mono 16-bit at kRate, and
-// notes when each chunk arrived so recorded sound can be put on the test's clock.
+// Records what the default sink plays (its monitor), or another source, with parec, as mono
+// 16-bit at kRate, and notes when each chunk arrived so recorded sound can be put on the test's
+// clock.
 class MonitorRecorder {
 public:
     static constexpr int kRate = kMonitorRate;
     static constexpr int kBlock = kRate / 100;  // 10 ms analysis blocks
 
-    explicit MonitorRecorder(const QElapsedTimer& clock) : clock_(clock) {
+    explicit MonitorRecorder(const QElapsedTimer& clock, QString source = "@DEFAULT_MONITOR@")
+        : clock_(clock), source_(std::move(source)) {
         QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
                          [this] { drain(); });
     }
@@ -60,9 +63,11 @@ public:
     }
 
     bool start() {
-        process_.start("parec", monitorRecorderArguments(kRate));
+        process_.start("parec", monitorRecorderArguments(kRate, source_));
         return process_.waitForStarted(5000);
     }
+    // Whether parec still records; it ends when its source goes away.
+    bool recording() const { return process_.state() == QProcess::Running; }
     std::size_t size() const { return samples_.size(); }
     const std::vector<float>& samples() const { return samples_; }
     // Test clock (ms) at which sample `index` had arrived.
@@ -90,6 +95,7 @@ private:
     }
 
     const QElapsedTimer& clock_;
+    QString source_;
     QProcess process_;
     QByteArray pending_;
     std::vector<float> samples_;

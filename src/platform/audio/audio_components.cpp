@@ -51,8 +51,10 @@ void EngineWaveOutput::start() {
         postEnd(generation, false);
         return;
     }
+    std::unique_ptr<FrameSource> source = std::move(reader);
+    if (filter_) source = filter_(std::move(source));
     connector_.setWatching(true);
-    playback_.play(generation, std::move(reader));
+    playback_.play(generation, std::move(source), file_.fileName());
 }
 
 void EngineWaveOutput::stop() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "audio_devices.h"
@@ -47,6 +48,11 @@ public:
     void start() override;
     void stop() override;
     bool lastPlaybackPlayed() const override { return lastPlayed_; }
+    // Every source opened for playback passes through `filter` first; null for none.
+    void setFrameSourceFilter(
+        std::function<std::unique_ptr<FrameSource>(std::unique_ptr<FrameSource>)> filter) {
+        filter_ = std::move(filter);
+    }
 
 private:
     void postEnd(std::uint64_t generation, bool played);
@@ -56,6 +62,7 @@ private:
     PlaybackStream& playback_;
     EngineConnector& connector_;
     PlaybackGenerations generations_;
+    std::function<std::unique_ptr<FrameSource>(std::unique_ptr<FrameSource>)> filter_;
     bool lastPlayed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "console_notes.h"
 #include "playback_stream.h"
 #include "server_connection.h"
+#include "station_devices.h"
 #include "stream_taps.h"
 
 namespace {
@@ -12,8 +13,9 @@ namespace {
 constexpr std::size_t kFeedCapacity = 1 << 17;
 }  // namespace
 
-AudioEngine::AudioEngine()
-    : fileFeed_(std::make_unique<RingSampleFeed>(kFeedCapacity)),
+AudioEngine::AudioEngine(const AudioRoute& route, QObject* parent)
+    : QObject(parent),
+      fileFeed_(std::make_unique<RingSampleFeed>(kFeedCapacity)),
       liveFeed_(std::make_unique<RingSampleFeed>(kFeedCapacity)),
       fileConnector_(std::make_unique<EngineConnector>(kFrameSize)),
       liveConnector_(std::make_unique<EngineConnector>(kFrameSize)),
@@ -22,9 +24,12 @@ AudioEngine::AudioEngine()
       file_(std::make_unique<EngineWaveFile>(notes_.get())) {
     // Connecting starts here, so the first start does not wait for it.
     server_ = std::make_unique<ServerConnection>(*notes_);
-    playback_ =
-        std::make_unique<PlaybackStream>(*server_, *volume_, *fileFeed_, *fileConnector_, *notes_);
-    capture_ = std::make_unique<CaptureStream>(*server_, *liveFeed_, *liveConnector_, *notes_);
+    devices_ = std::make_unique<StationDevices>(*server_, route.sink, route.source, *notes_);
+    connect(devices_.get(), &StationDevices::routeChanged, this, &AudioEngine::routeChanged);
+    playback_ = std::make_unique<PlaybackStream>(*server_, *devices_, *volume_, *fileFeed_,
+                                                 *fileConnector_, *notes_);
+    capture_ =
+        std::make_unique<CaptureStream>(*server_, *devices_, *liveFeed_, *liveConnector_, *notes_);
     output_ = std::make_unique<EngineWaveOutput>(*file_, *playback_, *fileConnector_);
     input_ = std::make_unique<EngineWaveInput>(*capture_, *liveConnector_);
     volume_->onChange([p = playback_.get()] { p->applyVolume(); });
@@ -38,6 +43,7 @@ AudioEngine::~AudioEngine() {
     // The streams leave the server before its thread stops.
     capture_.reset();
     playback_.reset();
+    devices_.reset();
     server_.reset();
 }
 
@@ -70,4 +76,10 @@ bool AudioEngine::isConnected() const {
 }
 std::size_t AudioEngine::bufferBytes() const {
     return playback_->bufferBytes() + capture_->bufferBytes();
+}
+QString AudioEngine::routeText() const {
+    return devices_->routeText();
+}
+void AudioEngine::setFrameSourceFilter(FrameSourceFilter filter) {
+    output_->setFrameSourceFilter(std::move(filter));
 }

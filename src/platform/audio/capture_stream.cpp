@@ -13,9 +13,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcCapture, "soundboard.audio.capture")
 }  // namespace
 
-CaptureStream::CaptureStream(ServerConnection& server, RingSampleFeed& feed,
-                             EngineConnector& connector, ConsoleNotes& notes)
+CaptureStream::CaptureStream(ServerConnection& server, StationDevices& devices,
+                             RingSampleFeed& feed, EngineConnector& connector, ConsoleNotes& notes)
     : server_(server),
+      devices_(devices),
       feed_(feed),
       connector_(connector),
       notes_(notes),
@@ -39,7 +40,7 @@ void CaptureStream::start(int rate) {
         wanted_ = rate > 0;
         if (wanted_) {
             rate_ = rate;
-            if (server_.ready())
+            if (server_.ready() && devices_.sourceSettled())
                 open();
             else
                 server_.request();
@@ -62,11 +63,12 @@ std::size_t CaptureStream::bufferBytes() const {
 
 void CaptureStream::connectionLost() {
     close();
-    failed_ = false;
+    failed_ = reopen_ = false;
 }
 
 void CaptureStream::takeEvents(bool connected) {
-    if (connected && wanted_ && !stream_) open();
+    if (std::exchange(reopen_, false)) close();
+    if (connected && wanted_ && !stream_ && devices_.sourceSettled()) open();
     if (std::exchange(failed_, false) && connected) {
         pending_.add(QStringLiteral("capture refused %1 %2").arg(rate_).arg(error_),
                      QStringLiteral("the sound server cannot capture at %1 Hz: %2")
@@ -93,6 +95,9 @@ void CaptureStream::open() {
         fail(PA_ERR_NOTSUPPORTED);
         return;
     }
+    const char* device = devices_.sourceTarget();
+    onStation_ = device != nullptr;
+    wasReady_ = false;
     stream_ = pa_stream_new(context, "capture", &sampleFormat, nullptr);
     if (!stream_) {
         fail(pa_context_errno(context));
@@ -109,7 +114,7 @@ void CaptureStream::open() {
         static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &sampleFormat));
     feed_.setSampleRate(rate_);
     connector_.restartBlock();
-    if (pa_stream_connect_record(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) < 0)
+    if (pa_stream_connect_record(stream_, device, &attr, PA_STREAM_ADJUST_LATENCY) < 0)
         fail(pa_context_errno(context));
 }
 
@@ -162,6 +167,17 @@ void CaptureStream::onState(pa_stream* stream, void* self) {
     auto* c = static_cast<CaptureStream*>(self);
     if (stream != c->stream_) return;
     const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-        c->fail(pa_context_errno(pa_stream_get_context(stream)));
+    if (state == PA_STREAM_READY) {
+        c->wasReady_ = true;
+    } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+        if (c->wasReady_ || c->onStation_) {
+            // The input went away under the stream, or before its event reached us: capture
+            // goes on from where input comes from now.
+            if (!c->wasReady_) c->devices_.sourceRefused();
+            c->reopen_ = true;
+            c->server_.wake();
+        } else {
+            c->fail(pa_context_errno(pa_stream_get_context(stream)));
+        }
+    }
 }

@@ -6,13 +6,16 @@
 
 #include "console_notes.h"
 #include "server_connection.h"
+#include "station_devices.h"
 #include "stream_taps.h"
 
 struct pa_stream;
 
-// The record stream of the live chain: 16-bit mono from the default input, converted to floats
-// and handed to the live feed and its connector as it arrives. Asked for while the server is
-// away, it opens once the server is reachable, and again after the server comes back.
+// The record stream of the live chain: 16-bit mono from the station's input (the default while
+// it is not there), converted to floats and handed to the live feed and its connector as it
+// arrives. Asked for while the server is away, it opens once the server is reachable, and again
+// after the server comes back; an input that goes away while capturing is replaced by the
+// default.
 // Threads and locking are those of ServerConnection; its lock guards all of the capture.
 class CaptureStream : private ServerConnection::Stream {
 public:
@@ -21,8 +24,8 @@ public:
     // Captured samples converted at a time.
     static constexpr std::size_t kConvertSamples = 4096;
 
-    CaptureStream(ServerConnection& server, RingSampleFeed& feed, EngineConnector& connector,
-                  ConsoleNotes& notes);
+    CaptureStream(ServerConnection& server, StationDevices& devices, RingSampleFeed& feed,
+                  EngineConnector& connector, ConsoleNotes& notes);
     ~CaptureStream() override;
     CaptureStream(const CaptureStream&) = delete;
     CaptureStream& operator=(const CaptureStream&) = delete;
@@ -47,6 +50,7 @@ private:
     void read();
 
     ServerConnection& server_;
+    StationDevices& devices_;
     RingSampleFeed& feed_;
     EngineConnector& connector_;
     ConsoleNotes& notes_;
@@ -55,7 +59,10 @@ private:
     bool wanted_ = false;
     int rate_ = 0;
     int error_ = 0;
-    bool failed_ = false;  // the stream failed; not yet taken
+    bool failed_ = false;     // the stream failed; not yet taken
+    bool reopen_ = false;     // the stream's input went away or was refused; not yet taken
+    bool onStation_ = false;  // the stream was opened on the station's named input
+    bool wasReady_ = false;   // the stream reached the server
     pa_stream* stream_ = nullptr;
     std::vector<std::int16_t> samples_;
     std::vector<float> floats_;

@@ -19,11 +19,12 @@ pa_cvolume volumeFor(int level, int channels) {
 
 }  // namespace
 
-PlaybackStream::PlaybackStream(ServerConnection& server, EngineVolumeStage& volume,
-                               RingSampleFeed& feed, EngineConnector& connector,
-                               ConsoleNotes& notes, QObject* parent)
+PlaybackStream::PlaybackStream(ServerConnection& server, StationDevices& devices,
+                               EngineVolumeStage& volume, RingSampleFeed& feed,
+                               EngineConnector& connector, ConsoleNotes& notes, QObject* parent)
     : QObject(parent),
       server_(server),
+      devices_(devices),
       volume_(volume),
       feed_(feed),
       connector_(connector),
@@ -46,16 +47,18 @@ PlaybackStream::~PlaybackStream() {
 
 // ---- UI thread
 
-void PlaybackStream::play(std::uint64_t generation, std::unique_ptr<WaveReader> reader) {
+void PlaybackStream::play(std::uint64_t generation, std::unique_ptr<FrameSource> source,
+                          const QString& name) {
     ServerConnection::Lock lock(server_);
     close();
     generation_ = generation;
-    reader_ = std::move(reader);
+    name_ = name;
     written_ = heard_ = 0;
-    readerDone_ = false;
+    readerDone_ = cutShort_ = false;
     error_ = 0;
-    rate_ = reader_->sampleRate();
-    const bool fits = stage_.prepare(reader_->channels());
+    rate_ = source->sampleRate();
+    const bool fits = stage_.prepare(source->channels());
+    if (fits) readAhead_.start(std::move(source), stage_.chunkFrames());
     feed_.ring().discardUnreleased();
     tapBase_ = feed_.ring().written();
     feed_.setSampleRate(rate_);
@@ -65,7 +68,7 @@ void PlaybackStream::play(std::uint64_t generation, std::unique_ptr<WaveReader> 
         play_ = Play::Failed;
         error_ = PA_ERR_NOTSUPPORTED;
         server_.wake();
-    } else if (server_.ready()) {
+    } else if (server_.ready() && devices_.sinkSettled()) {
         open();
     } else {
         server_.request();
@@ -90,8 +93,17 @@ void PlaybackStream::connectionLost() {
 }
 
 void PlaybackStream::takeEvents(bool connected) {
-    if (connected && play_ == Play::Waiting) open();
-    if (play_ == Play::Finished) end();
+    // A stream the station's output refused is dropped, and opened again where sound goes now.
+    if (play_ == Play::Waiting) closeStream();
+    if (connected && play_ == Play::Waiting && devices_.sinkSettled()) open();
+    if (play_ == Play::Finished) {
+        if (cutShort_)
+            pending_.add(QStringLiteral("cut short ") + name_,
+                         QStringLiteral("%1 could not be read to its end; that sound ends where "
+                                        "the reading stopped")
+                             .arg(name_.isEmpty() ? QStringLiteral("a sound file") : name_));
+        end();
+    }
     if (play_ == Play::Failed) {
         if (written_ == 0 && connected) {
             const int channels = stage_.outChannels();
@@ -135,6 +147,8 @@ void PlaybackStream::open() {
     }
     pa_channel_map map;
     pa_channel_map_init_auto(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    const char* device = devices_.sinkTarget();
+    onStation_ = device != nullptr;
     stream_ = pa_stream_new(context, "file", &sampleFormat, &map);
     if (!stream_) {
         error_ = pa_context_errno(context);
@@ -156,7 +170,7 @@ void PlaybackStream::open() {
     play_ = Play::Streaming;
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) < 0) {
+    if (pa_stream_connect_playback(stream_, device, &attr, flags, &volume, nullptr) < 0) {
         error_ = pa_context_errno(context);
         play_ = Play::Failed;
         server_.wake();
@@ -165,7 +179,7 @@ void PlaybackStream::open() {
     arm(tapTimer_, kTapTickUs);
 }
 
-void PlaybackStream::close() {
+void PlaybackStream::closeStream() {
     if (tapTimer_) {
         server_.api()->time_restart(tapTimer_, nullptr);
         server_.api()->time_restart(endTimer_, nullptr);
@@ -182,8 +196,12 @@ void PlaybackStream::close() {
         if (state == PA_STREAM_CREATING || state == PA_STREAM_READY) pa_stream_disconnect(stream);
         pa_stream_unref(stream);
     }
+}
+
+void PlaybackStream::close() {
+    closeStream();
     if (play_ != Play::Idle && play_ != Play::Finished) feed_.ring().discardUnreleased();
-    reader_.reset();
+    readAhead_.stop();
     play_ = Play::Idle;
 }
 
@@ -196,13 +214,12 @@ void PlaybackStream::end() {
 }
 
 void PlaybackStream::fill(std::size_t bytes) {
-    if (play_ != Play::Streaming || !reader_) return;
+    if (play_ != Play::Streaming) return;
     const auto frameBytes = static_cast<std::size_t>(stage_.outChannels()) * sizeof(float);
     auto want = static_cast<std::int64_t>(bytes / frameBytes);
-    while (want > 0 && !readerDone_) {
+    while (want > 0) {
         const std::int64_t ask = std::min(want, stage_.chunkFrames());
-        const std::int64_t got = reader_->read(stage_.fileChunk(), ask);
-        if (got < ask) readerDone_ = true;
+        const std::int64_t got = readAhead_.take(stage_.fileChunk(), ask);
         if (got <= 0) break;
         const auto frames = static_cast<std::size_t>(got);
         stage_.run(frames);
@@ -216,7 +233,11 @@ void PlaybackStream::fill(std::size_t bytes) {
         written_ += got;
         want -= got;
     }
-    if (!readerDone_) return;
+    // Nothing read yet: the disk is slow, and the tap tick tries again.
+    const audio::ReadAhead::End sourceEnd = readAhead_.end();
+    if (sourceEnd == audio::ReadAhead::End::None) return;
+    readerDone_ = true;
+    cutShort_ = sourceEnd == audio::ReadAhead::End::Failed;
     play_ = Play::Draining;
     // Draining also starts a stream whose whole file is shorter than the start threshold.
     if (pa_operation* op = pa_stream_drain(stream_, &PlaybackStream::onDrained, this))
@@ -224,6 +245,14 @@ void PlaybackStream::fill(std::size_t bytes) {
     // Should the server never confirm the drain, the end still comes.
     arm(endTimer_, (written_ - heard_) * 1'000'000 / std::max(rate_, 1) +
                        (kBufferMs + 1000) * std::int64_t{1000});
+}
+
+// What the server asked for and a slow disk left unwritten is written once it has been read.
+void PlaybackStream::fillWritable() {
+    if (play_ != Play::Streaming || !stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+        return;
+    const std::size_t bytes = pa_stream_writable_size(stream_);
+    fill(bytes == static_cast<std::size_t>(-1) ? 0 : bytes);
 }
 
 void PlaybackStream::followPlayPosition() {
@@ -273,7 +302,13 @@ void PlaybackStream::onState(pa_stream* stream, void* self) {
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:
-            if (p->play_ == Play::Streaming || p->play_ == Play::Draining) {
+            if (p->onStation_ && p->written_ == 0 && p->play_ == Play::Streaming) {
+                // The station's output went away before its event reached us: the sound goes
+                // to the default instead, once the UI thread has dropped this stream.
+                p->devices_.sinkRefused();
+                p->play_ = Play::Waiting;
+                p->server_.wake();
+            } else if (p->play_ == Play::Streaming || p->play_ == Play::Draining) {
                 p->error_ = pa_context_errno(pa_stream_get_context(stream));
                 p->finish(Play::Failed);
             }
@@ -303,6 +338,7 @@ void PlaybackStream::onTapTick(pa_mainloop_api*, pa_time_event* event, const str
                                void* self) {
     auto* p = static_cast<PlaybackStream*>(self);
     if (p->play_ != Play::Streaming && p->play_ != Play::Draining) return;
+    p->fillWritable();
     p->followPlayPosition();
     p->arm(event, kTapTickUs);
 }

@@ -6,19 +6,25 @@
 
 #include "chunk_stage.h"
 #include "console_notes.h"
+#include "frame_source.h"
+#include "read_ahead.h"
 #include "server_connection.h"
+#include "station_devices.h"
 #include "stream_taps.h"
-#include "wave_reader.h"
 
 struct pa_mainloop_api;
 struct pa_stream;
 struct pa_time_event;
 
-// The play stream of the file chain: one file at a time, read in chunks as the server asks for
-// them, each chunk run through the chunk stage to the server and the file tap. The tap releases
-// samples to the displays by the stream's timing, as they are heard. Each playback carries the
-// generation it was started with; its end, when it runs out or fails, is signalled with it.
-// Threads and locking are those of ServerConnection; its lock guards all of the playback.
+// The play stream of the file chain: one file at a time, read ahead on the read-ahead's thread
+// and taken from memory in chunks as the server asks for them, each chunk run through the chunk
+// stage to the server and the file tap. The tap releases samples to the displays by the
+// stream's timing, as they are heard. While the read-ahead has nothing (a stalled disk) the
+// server plays silence, and the tap tick hands over what arrives once the disk answers. Each
+// playback carries the generation it was started with; its end, when it runs out or fails, is
+// signalled with it. It opens on the station's output while the server has it, else on the
+// default. Threads and locking are those of ServerConnection; its lock guards all of the
+// playback.
 class PlaybackStream : public QObject, private ServerConnection::Stream {
     Q_OBJECT
 public:
@@ -37,21 +43,24 @@ public:
     // the sound instead of always trailing it.
     static constexpr int kDisplayLeadUs = 8300 + kTapTickUs / 2;
 
-    PlaybackStream(ServerConnection& server, EngineVolumeStage& volume, RingSampleFeed& feed,
-                   EngineConnector& connector, ConsoleNotes& notes, QObject* parent = nullptr);
+    PlaybackStream(ServerConnection& server, StationDevices& devices, EngineVolumeStage& volume,
+                   RingSampleFeed& feed, EngineConnector& connector, ConsoleNotes& notes,
+                   QObject* parent = nullptr);
     ~PlaybackStream() override;
     PlaybackStream(const PlaybackStream&) = delete;
     PlaybackStream& operator=(const PlaybackStream&) = delete;
 
-    // Plays `reader` as playback `generation`, replacing any other; ended follows.
-    void play(std::uint64_t generation, std::unique_ptr<WaveReader> reader);
+    // Plays `source` (named `name` on the console) as playback `generation`, replacing any
+    // other; ended follows.
+    void play(std::uint64_t generation, std::unique_ptr<FrameSource> source,
+              const QString& name = {});
     // Stops playback `generation` (or an earlier one still playing); whether it had handed a
     // frame to the server. No ended follows for it.
     bool stop(std::uint64_t generation);
     // Gives the playing stream the volume stage's level.
     void applyVolume();
     // Bytes held by the sample buffers.
-    std::size_t bufferBytes() const { return stage_.bufferBytes(); }
+    std::size_t bufferBytes() const { return stage_.bufferBytes() + readAhead_.bufferBytes(); }
 
 signals:
     // Playback `generation` has been heard to its end, or could not start or go on; `played`
@@ -76,15 +85,18 @@ private:
     // Lock held.
     void applyVolumeLocked();
     void open();
+    void closeStream();
     void close();
     void end();
     void fill(std::size_t bytes);
+    void fillWritable();
     void followPlayPosition();
     void releaseHeard(std::int64_t heard);
     void finish(Play how);
     void arm(pa_time_event* event, std::int64_t usec);
 
     ServerConnection& server_;
+    StationDevices& devices_;
     EngineVolumeStage& volume_;
     RingSampleFeed& feed_;
     EngineConnector& connector_;
@@ -94,13 +106,16 @@ private:
     pa_time_event* endTimer_ = nullptr;
     Play play_ = Play::Idle;
     pa_stream* stream_ = nullptr;
-    std::unique_ptr<WaveReader> reader_;
+    audio::ReadAhead readAhead_;
     audio::ChunkStage stage_;
+    QString name_;
     std::uint64_t generation_ = 0;
     int rate_ = 0;
     int streamLevel_ = 0;  // the level the stream was opened with
     int error_ = 0;
     bool readerDone_ = false;
+    bool cutShort_ = false;      // the source stopped short of its end
+    bool onStation_ = false;     // the stream was opened on the station's named output
     std::int64_t written_ = 0;   // frames handed to the server in this playback
     std::int64_t heard_ = 0;     // frames released to the file tap in this playback
     std::uint64_t tapBase_ = 0;  // ring index of this playback's first sample

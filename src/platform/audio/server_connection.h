@@ -23,8 +23,8 @@ struct pa_threaded_mainloop;
 //   they change the streams.
 // - The callbacks on the mainloop thread move samples, update the feeds and connectors, set
 //   flags and wake the UI thread through wake(); they allocate nothing of their own, never log
-//   and never take a lock of the UI's. The one wait left is the file's read in the write
-//   callback: a chunk from a local disk, which the server's buffer covers.
+//   and never take a lock of the UI's, nor touch the disk: files are read ahead on a reader
+//   thread of their own.
 // - Everything that builds or tears down (contexts, streams, readers) and everything said on
 //   the console happens on the UI thread, in the calls and in service().
 class ServerConnection : public QObject {
