@@ -116,7 +116,12 @@ void WindowView::showAnswer() {
 }
 
 void WindowView::hideAnswer() {
-    if (answer_) answer_->hide();
+    if (!answer_) return;
+    // A window manager may have given the answer the focus all the same; it goes back to the
+    // board, where the keys are push buttons, not to whatever lies below.
+    const bool hadFocus = answer_->isActiveWindow();
+    answer_->hide();
+    if (hadFocus) c_.portCheckBox->window()->activateWindow();
 }
 
 void WindowView::unloadAnswer() {
