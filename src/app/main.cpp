@@ -79,11 +79,11 @@ int main(int argc, char* argv[]) {
                                 << (config.portOn ? "port on" : "port off");
 
     // Push buttons beside the port: the window's keys, and the input devices the station names.
-    // A press on either is acted on as it comes, not at the port's next tick; the window they
-    // press into comes after them, and only the UI thread looks at it.
-    QPointer<SoundBoardWindow> pressed;
+    // A press on either is acted on as it comes, not at the port's next tick; the board they
+    // press comes after them, and only the UI thread looks at it.
+    QPointer<BoardModel> pressed;
     const auto actOnPress = [&pressed] {
-        if (pressed) pressed->board().switchPressed();
+        if (!pressed.isNull()) pressed->switchPressed();
     };
     const InputSettings& input = config.input;
     KeyHeldState keys(input.keys, {.debounce = input.debounce,
@@ -109,7 +109,7 @@ int main(int argc, char* argv[]) {
     components.kiosk = config.kiosk;
     for (const auto& device : devices) components.devices.switches.push_back(device.get());
     SoundBoardWindow window(components);
-    pressed = &window;
+    pressed = &window.board();
     window.setHardwareTriggersOn(config.portOn);
     // A stop signal closes the window as its close button does: the same shut-down, exit 0.
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &window,

@@ -180,7 +180,8 @@ void SoundBoardWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SoundBoardWindow::isBoardWindow(const QWidget* window) const {
-    return window == this || qobject_cast<const MysteryAnswer*>(window) != nullptr;
+    return window == this || (kiosk_ && window == kiosk_.get()) ||
+           qobject_cast<const MysteryAnswer*>(window) != nullptr;
 }
 
 bool SoundBoardWindow::eventFilter(QObject* watched, QEvent* event) {

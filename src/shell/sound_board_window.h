@@ -70,7 +70,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    // The main window or the answer window: keys are push buttons while either has the focus.
+    // The main window (or the kiosk screen showing it) or the answer window: keys are push
+    // buttons while any of them has the focus.
     bool isBoardWindow(const QWidget* window) const;
     void fitWorkingHeight();
     void keepOffTaskBar();
