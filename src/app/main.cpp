@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -78,13 +79,23 @@ int main(int argc, char* argv[]) {
                                 << (config.portOn ? "port on" : "port off");
 
     // Push buttons beside the port: the window's keys, and the input devices the station names.
+    // A press on either is acted on as it comes, not at the port's next tick; the board they
+    // press comes after them, and only the UI thread looks at it.
+    QPointer<BoardModel> pressed;
+    const auto actOnPress = [&pressed] {
+        if (!pressed.isNull()) pressed->switchPressed();
+    };
     const InputSettings& input = config.input;
-    KeyHeldState keys(input.keys);
+    KeyHeldState keys(input.keys, {.debounce = input.debounce,
+                                   .now = {},
+                                   .onPress = [&actOnPress](int) { actOnPress(); }});
     std::vector<std::unique_ptr<InputDeviceReader>> devices;
     for (const QString& path : input.devices) {
         InputDeviceReader::Options options;
         options.map = input.buttons;
         options.grab = input.grab;
+        options.debounce = input.debounce;
+        options.onPress = queuedPress(app, actOnPress);
         devices.push_back(std::make_unique<InputDeviceReader>(path, options));
     }
 
@@ -95,8 +106,10 @@ int main(int argc, char* argv[]) {
     SoundBoardWindow::Components components = engineComponents(engine, portSwitches, random);
     components.keys = &keys;
     components.libraryRoot = config.libraryRoot;
+    components.kiosk = config.kiosk;
     for (const auto& device : devices) components.devices.switches.push_back(device.get());
     SoundBoardWindow window(components);
+    pressed = &window.board();
     window.setHardwareTriggersOn(config.portOn);
     // A stop signal closes the window as its close button does: the same shut-down, exit 0.
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &window,

@@ -20,6 +20,7 @@ struct StationConfig {
 
     QString libraryRoot;   // the root box's start text, ending in the separator
     bool portOn = false;   // "Check Parallel Port" at start
+    bool kiosk = false;    // the window as the station's whole screen
     InputSettings input;   // the push buttons beside the port
     QString settingsFile;  // the settings file found, empty when there is none
     QStringList notes;     // what to say on the console, one line each

@@ -37,6 +37,17 @@ QString takeAbsoluteFolder(const QString& text, QString& into) {
     return {};
 }
 
+// Whole milliseconds, from none to a second: longer would swallow a visitor's second press.
+QString takeDebounce(const QString& text, std::chrono::milliseconds& into) {
+    constexpr int kLongest = 1000;
+    bool isNumber = false;
+    const int ms = text.toInt(&isNumber);
+    if (!isNumber || ms < 0 || ms > kLongest)
+        return QStringLiteral("not a number of milliseconds from 0 to %1, ignored").arg(kLongest);
+    into = std::chrono::milliseconds(ms);
+    return {};
+}
+
 // Comma-separated paths, each trimmed; blanks dropped.
 QString takePaths(const QVariant& value, QStringList& into) {
     into.clear();
@@ -54,6 +65,14 @@ constexpr Key kKeys[] = {
     {"", "port",
      [](const QVariant& value, StationSettings& into) {
          return takeOnOff(textOf(value), into.portOn);
+     }},
+    {"", "kiosk",
+     [](const QVariant& value, StationSettings& into) {
+         return takeOnOff(textOf(value), into.kiosk);
+     }},
+    {"", "debounce",
+     [](const QVariant& value, StationSettings& into) {
+         return takeDebounce(textOf(value), into.input.debounce);
      }},
     {"input", "device",
      [](const QVariant& value, StationSettings& into) {

@@ -10,12 +10,17 @@
 //
 //   library=/srv/station/library/   ; the root box's start text; the separator is added
 //   port=on                         ; "Check Parallel Port" checked at start
+//   debounce=30                     ; milliseconds within which a switch let go and pressed
+//                                   ; again is one press
+//   kiosk=on                        ; the window fills the screen, scaled; a visitor cannot
+//                                   ; close it
 //
 // then the push buttons' groups, [input], [keys] and [buttons] (see InputSettings). A key the
 // file leaves out keeps the default below.
 struct StationSettings {
     QString library;  // empty when the file names none
     bool portOn = false;
+    bool kiosk = false;  // the window as the station's whole screen
     InputSettings input;
     QStringList notes;  // what was wrong in the file, one line each
 };

@@ -1,5 +1,8 @@
 #include "app/station_wiring.h"
 
+#include <QObject>
+#include <utility>
+
 #include "platform/audio/audio_engine.h"
 
 SoundBoardWindow::Components engineComponents(AudioEngine& engine, SwitchSource& port,
@@ -13,4 +16,10 @@ SoundBoardWindow::Components engineComponents(AudioEngine& engine, SwitchSource&
                         .random = random},
             .liveFeed = &engine.liveFeed(),
             .fileFeed = &engine.fileFeed()};
+}
+
+std::function<void(int)> queuedPress(QObject& context, std::function<void()> act) {
+    return [&context, act = std::move(act)](int) {
+        QMetaObject::invokeMethod(&context, act, Qt::QueuedConnection);
+    };
 }

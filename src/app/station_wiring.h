@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include "shell/sound_board_window.h"
 
 class AudioEngine;
+class QObject;
 class RandomSource;
 class SwitchSource;
 
@@ -12,3 +15,8 @@ class SwitchSource;
 // its own.
 SoundBoardWindow::Components engineComponents(AudioEngine& engine, SwitchSource& port,
                                               RandomSource& random);
+
+// A press heard on any thread (an input device's reader has its own) handed on as `act`, run
+// on the thread of `context` through a queued call: the reader never waits for the board, and
+// the board hears the press one turn of its event loop later, not at the next tick.
+std::function<void(int switchNumber)> queuedPress(QObject& context, std::function<void()> act);

@@ -156,6 +156,14 @@ void BoardModel::portCheckChanged(Qt::CheckState state) {
 }
 
 void BoardModel::portTick() {
+    actOnSwitches(true);
+}
+
+void BoardModel::switchPressed() {
+    actOnSwitches(false);
+}
+
+void BoardModel::actOnSwitches(bool readSources) {
     // Grey counts as on here, unlike the loop and selection-box tests.
     if (portCheck_ == Qt::Unchecked) return;
 
@@ -165,7 +173,7 @@ void BoardModel::portTick() {
     bool anyValue = false;
     int value = 0;
     for (SwitchSource* source : sources_) {
-        source->poll();
+        if (readSources) source->poll();
         if (!source->hasValue()) continue;
         anyValue = true;
         const int held = source->lowestHeld();
@@ -347,7 +355,9 @@ void BoardModel::liveStop() {
 
 void BoardModel::timedLiveStart() {
     liveTimed_ = true;
-    timedLiveTimer_.start();
+    // A second value 16 while the first capture's time runs (a clicked sound in between has
+    // ended and released `busy`) keeps that capture's end, as the game's timers keep theirs.
+    enable(timedLiveTimer_);
     liveStart();
 }
 

@@ -95,6 +95,11 @@ public:
     // Port switches.
     void portCheckChanged(Qt::CheckState state);
     void portTick();
+    // A switch went down on a source that tells of its presses as they happen (the window's
+    // keys, an input device): acted on at once under the tick's rules, so a press is not kept
+    // waiting for the next tick. The port is not read again: it raises no event of its own and
+    // keeps its tick, and the switches it showed then still count.
+    void switchPressed();
 
     // File panel.
     void selectFile();
@@ -154,6 +159,7 @@ public:
 private:
     QTimer& makeTimer(const char* name, int interval);
     void pickAndPlay(int switchNumber);
+    void actOnSwitches(bool readSources);
     void mysteryStart(bool fromButton);
     void noteLabel(const std::optional<QString>& label);
     void showPortProblem();

@@ -7,7 +7,7 @@
 
 MysteryAnswer::MysteryAnswer(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowCloseButtonHint | Qt::WindowDoesNotAcceptFocus),
       mainText_(new QLabel(this)),
       categoryCaption_(new QLabel(this)),
       categoryBox_(new QLineEdit(this)),
@@ -25,6 +25,9 @@ MysteryAnswer::MysteryAnswer(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     // It must never keep the program alive once the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Shown beside the board, not over its keys: the main window keeps the focus where the
+    // window manager allows, so keys held as push buttons go on reaching the board.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
     setGeometry(kClientLeft, kClientTop, kClientWidth, kClientHeight);
     setFixedSize(kClientWidth, kClientHeight);
 

@@ -19,6 +19,8 @@
 #include "platform/displays/display_pump.h"
 #include "platform/input/key_held_state.h"
 #include "shell/board_binder.h"
+#include "shell/kiosk_screen.h"
+#include "shell/mystery_answer.h"
 #include "shell/window_view.h"
 
 #ifdef SOUNDBOARD_HAVE_XCB
@@ -58,7 +60,8 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
     // A fixed frame with only a close button.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    keepOffTaskBar();
+    // A kiosk's screen shows the window inside its own, which cannot hold a native one.
+    if (!components_.kiosk) keepOffTaskBar();
     // The layout was drawn for an 8-point dialog font.
     QFont dialogFont = font();
     dialogFont.setPointSizeF(8);
@@ -97,9 +100,12 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
 
     fitWorkingHeight();
     board_->startUp();
+    if (components_.kiosk) kiosk_ = std::make_unique<KioskScreen>(*this);
 }
 
 SoundBoardWindow::~SoundBoardWindow() {
+    // The screen hands the window back before the window goes.
+    kiosk_.reset();
     if (components_.keys != nullptr) qApp->removeEventFilter(this);
 }
 
@@ -150,6 +156,12 @@ void SoundBoardWindow::showEvent(QShowEvent* event) {
     if (focusWidget() == nullptr) setFocus(Qt::OtherFocusReason);
 }
 
+void SoundBoardWindow::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    // Shown inside the kiosk's screen, the window is shown when that screen is.
+    if (kiosk_ && visible && !kiosk_->isVisible()) kiosk_->showFullScreen();
+}
+
 void SoundBoardWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     fitWorkingHeight();
@@ -167,22 +179,29 @@ void SoundBoardWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+bool SoundBoardWindow::isBoardWindow(const QWidget* window) const {
+    return window == this || (kiosk_ && window == kiosk_.get()) ||
+           qobject_cast<const MysteryAnswer*>(window) != nullptr;
+}
+
 bool SoundBoardWindow::eventFilter(QObject* watched, QEvent* event) {
     KeyHeldState& keys = *components_.keys;
     const QEvent::Type type = event->type();
-    if (type == QEvent::WindowDeactivate && watched == this) {
-        // A key let go in another window is never reported here.
-        keys.focusLost();
+    const auto* target = qobject_cast<const QWidget*>(watched);
+    if (type == QEvent::WindowDeactivate && target != nullptr && isBoardWindow(target)) {
+        // A key let go in another window is never reported here; the focus passing between
+        // the board's own windows loses no key.
+        const QWidget* next = QApplication::activeWindow();
+        if (next == nullptr || next == target || !isBoardWindow(next)) keys.focusLost();
     } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-        const auto* target = qobject_cast<const QWidget*>(watched);
         const auto* key = static_cast<const QKeyEvent*>(event);
         // Enter keeps its meaning: it presses the focused or the default button.
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (target != nullptr && target->window() == this && !enter) {
+        if (target != nullptr && isBoardWindow(target->window()) && !enter) {
             if (type == QEvent::KeyRelease) {
                 // Every release counts, even in a text box, so that no key stays held.
                 keys.keyReleased(key->key(), key->isAutoRepeat());
-            } else if (!takesTypedText(focusWidget()) &&
+            } else if (!takesTypedText(target->window()->focusWidget()) &&
                        keys.keyPressed(key->key(), key->isAutoRepeat())) {
                 return true;  // a push button: no control acts on it besides
             }
@@ -194,5 +213,6 @@ bool SoundBoardWindow::eventFilter(QObject* watched, QEvent* event) {
 void SoundBoardWindow::closeEvent(QCloseEvent* event) {
     board_->shutDown();
     event->accept();
+    if (kiosk_) kiosk_->release();
     emit closed();
 }

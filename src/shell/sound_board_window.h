@@ -10,6 +10,7 @@
 class DisplayPump;
 class FileChooser;
 class KeyHeldState;
+class KioskScreen;
 class SampleFeed;
 class WaveFileDialog;
 class WindowView;
@@ -34,6 +35,9 @@ public:
         KeyHeldState* keys = nullptr;
         // The root box's text at start; empty: the build's default library.
         QString libraryRoot = {};
+        // The window as the station's whole screen (see KioskScreen): shown there, scaled,
+        // and closed only by close() on the window itself, the stop path.
+        bool kiosk = false;
     };
 
     static constexpr int kWorkingHeight = 500;
@@ -47,8 +51,12 @@ public:
     // Checks or unchecks "Check Parallel Port".
     void setHardwareTriggersOn(bool on);
 
+    void setVisible(bool visible) override;
+
     // The board behind the window, for reading its state.
     BoardModel& board() { return *board_; }
+    // The screen the window fills on a kiosk, or null.
+    KioskScreen* kioskScreen() { return kiosk_.get(); }
 
 signals:
     // Shut-down has run and the window has closed.
@@ -62,6 +70,9 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // The main window (or the kiosk screen showing it) or the answer window: keys are push
+    // buttons while any of them has the focus.
+    bool isBoardWindow(const QWidget* window) const;
     void fitWorkingHeight();
     void keepOffTaskBar();
 
@@ -71,4 +82,5 @@ private:
     std::unique_ptr<WindowView> view_;
     std::unique_ptr<BoardModel> board_;
     std::unique_ptr<DisplayPump> displayPump_;
+    std::unique_ptr<KioskScreen> kiosk_;
 };

@@ -2,6 +2,9 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -116,7 +119,18 @@ void WindowView::showAnswer() {
 }
 
 void WindowView::hideAnswer() {
-    if (answer_) answer_->hide();
+    if (!answer_) return;
+    // A window manager may have given the answer the focus all the same; it goes back to the
+    // board, where the keys are push buttons, not to whatever lies below.
+    const bool hadFocus = answer_->isActiveWindow();
+    answer_->hide();
+    if (!hadFocus) return;
+    QWidget* board = c_.portCheckBox->window();
+    // On a kiosk the board is shown inside the kiosk's screen, which takes the focus for it.
+    if (const QGraphicsProxyWidget* shown = board->graphicsProxyWidget();
+        shown != nullptr && shown->scene() != nullptr && !shown->scene()->views().isEmpty())
+        board = shown->scene()->views().constFirst()->window();
+    board->activateWindow();
 }
 
 void WindowView::unloadAnswer() {

@@ -251,7 +251,7 @@ private slots:
         QVERIFY(QDir().mkpath(at + QStringLiteral("/lib")));
         QFile file(at + QStringLiteral("/config/soundboard/soundboard.conf"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("library=%1/lib\nport=yes\nextra=1\n"
+        file.write(QStringLiteral("library=%1/lib\nport=yes\nkiosk=on\ndebounce=45\nextra=1\n"
                                   "[input]\ndevice=/dev/input/event3\ngrab=no\n"
                                   "[keys]\nF1=1\nNope=2\n[buttons]\nBTN_TRIGGER=20\n")
                        .arg(at)
@@ -266,6 +266,8 @@ private slots:
         QCOMPARE(config.action, StationConfig::Action::Run);
         QCOMPARE(config.libraryRoot, at + QStringLiteral("/lib/"));
         QVERIFY(config.portOn);
+        QVERIFY(config.kiosk);
+        QCOMPARE(config.input.debounce.count(), 45);
         QCOMPARE(config.input.devices, QStringList{"/dev/input/event3"});
         QVERIFY(!config.input.grab);
         QCOMPARE(config.input.keys.switchFor(Qt::Key_F1), 1);

@@ -155,6 +155,64 @@ private slots:
         QVERIFY(settings.input.buttons == SwitchMap::defaultDeviceCodes());
     }
 
+    void kioskOnOrOff_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("kiosk");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("not given: off") << QByteArray("port=on\n") << false << QStringList();
+        QTest::newRow("on") << QByteArray("kiosk=on\n") << true << QStringList();
+        QTest::newRow("yes") << QByteArray("kiosk = yes\n") << true << QStringList();
+        QTest::newRow("off") << QByteArray("kiosk=off\n") << false << QStringList();
+        QTest::newRow("maybe") << QByteArray("kiosk=maybe\n") << false
+                               << QStringList{"kiosk=maybe: neither on nor off, ignored"};
+        QTest::newRow("in the input group: not its key")
+            << QByteArray("[input]\nkiosk=on\n") << false << QStringList();
+    }
+    void kioskOnOrOff() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, notes);
+        const SettingsFile file(text);
+        const StationSettings settings = file.read();
+        QTEST(settings.kiosk, "kiosk");
+        QCOMPARE(settings.notes, file.notes(notes));
+    }
+
+    // The debounce of both the window's keys and the input devices, in whole milliseconds.
+    void debounceMilliseconds_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<QStringList>("notes");
+        const QStringList none;
+        const QString bad = QStringLiteral(": not a number of milliseconds from 0 to 1000, ignored");
+
+        QTest::newRow("not given: 30") << QByteArray("port=on\n") << 30 << none;
+        QTest::newRow("50") << QByteArray("debounce=50\n") << 50 << none;
+        QTest::newRow("with spaces around") << QByteArray("debounce =  12 \n") << 12 << none;
+        QTest::newRow("none at all") << QByteArray("debounce=0\n") << 0 << none;
+        QTest::newRow("a second") << QByteArray("debounce=1000\n") << 1000 << none;
+        QTest::newRow("over a second") << QByteArray("debounce=1001\n") << 30
+                                       << QStringList{"debounce=1001" + bad};
+        QTest::newRow("negative") << QByteArray("debounce=-5\n") << 30
+                                  << QStringList{"debounce=-5" + bad};
+        QTest::newRow("with a unit") << QByteArray("debounce=30ms\n") << 30
+                                     << QStringList{"debounce=30ms" + bad};
+        QTest::newRow("a fraction") << QByteArray("debounce=2.5\n") << 30
+                                    << QStringList{"debounce=2.5" + bad};
+        QTest::newRow("empty") << QByteArray("debounce=\n") << 30
+                               << QStringList{"debounce=" + bad};
+        QTest::newRow("in the input group: not its key")
+            << QByteArray("[input]\ndebounce=50\n") << 30 << none;
+    }
+    void debounceMilliseconds() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, ms);
+        QFETCH(QStringList, notes);
+        const SettingsFile file(text);
+        const StationSettings settings = file.read();
+        QCOMPARE(settings.input.debounce.count(), ms);
+        QCOMPARE(settings.notes, file.notes(notes));
+    }
+
     // One entry beside a good one: the entry maps or is said and skipped, and the good one
     // always counts.
     void switchEntriesMapOrAreSaidAndSkipped_data() {

@@ -1,3 +1,4 @@
+#include <QProperty>
 #include <QTest>
 
 #include "support/board_fixture.h"
@@ -87,6 +88,47 @@ private slots:
         QVERIFY(!rig.board().busy());
         QVERIFY(!soundBoard.isActive());
         QVERIFY(rig.view.liveView);
+    }
+
+    // Value 16 again while a timed capture's time still runs keeps that capture's end, as the
+    // game's timers are enabled again without a restart; once it has ended, the next starts
+    // afresh.
+    void aSecondTimedCaptureKeepsTheFirstsEnd_data() {
+        QTest::addColumn<bool>("firstEnded");
+        QTest::addColumn<int>("timerChanges");  // stops and starts of "SoundBoard" at the second
+        QTest::newRow("while the first's time runs: its count goes on") << false << 0;
+        QTest::newRow("after the first ended: started afresh") << true << 1;
+    }
+    void aSecondTimedCaptureKeepsTheFirstsEnd() {
+        QFETCH(bool, firstEnded);
+        BoardRig rig;
+        rig.board().portCheckChanged(Qt::Checked);
+        rig.addCategory(1, QStringLiteral("One"), {QStringLiteral("one.wav")});
+        QTimer& soundBoard = rig.timer("SoundBoard");
+        rig.port.setByte(16 * 8);
+        rig.board().portTick();
+        QVERIFY(soundBoard.isActive());
+        // A click plays beside the capture; its end releases `busy` while the timer runs.
+        rig.board().categoryClicked(0);
+        rig.wavOut.end();
+        QVERIFY(!rig.board().busy());
+        if (firstEnded) rig.board().timedLiveEnd();
+
+        // A restart would stop the timer and start it again: two changes of its activity.
+        int changes = 0;
+        const auto watch = soundBoard.bindableActive().onValueChanged([&] { ++changes; });
+        rig.board().portTick();
+        QTEST(changes, "timerChanges");
+        QVERIFY(rig.board().liveTimed());
+        QVERIFY(rig.board().busy());
+        QVERIFY(soundBoard.isActive());
+        QCOMPARE(soundBoard.interval(), BoardModel::kTimedLiveMs);
+        QCOMPARE(rig.log.calls.count(QStringLiteral("WaveIn.start")), 2);
+
+        rig.board().timedLiveEnd();
+        QVERIFY(!rig.board().liveTimed());
+        QVERIFY(!rig.board().busy());
+        QVERIFY(!soundBoard.isActive());
     }
 
     void stopDuringATimedCaptureKeepsItsEnd() {

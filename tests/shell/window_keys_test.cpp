@@ -42,6 +42,12 @@ class WindowKeysTest : public QObject {
         SoundBoardWindow window{components(&keys)};
     };
 
+    static QWidget* answerWindow() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("MysteryAnswer")) return window;
+        return nullptr;
+    }
+
 private slots:
     void aKeyHoldsItsSwitchUnlessTypedIntoATextBox_data() {
         QTest::addColumn<QString>("focus");  // the control that has the focus
@@ -119,6 +125,71 @@ private slots:
         QEvent deactivate(QEvent::WindowDeactivate);
         QApplication::sendEvent(&rig.window, &deactivate);
         QCOMPARE(rig.keys.lowestHeld(), 0);
+    }
+
+    // The answer window leaves the focus with the board, where the window manager allows; when
+    // one gives it the focus all the same, keys still count there and the board has the focus
+    // again once the answer hides. Either way a held key plays after the game.
+    void keysActAfterAGame_data() {
+        QTest::addColumn<bool>("fromButton");
+        QTest::addColumn<bool>("answerTakesFocus");
+        QTest::newRow("Mystery button") << true << false;
+        QTest::newRow("port value 15") << false << false;
+        QTest::newRow("Mystery button, the answer given the focus") << true << true;
+        QTest::newRow("port value 15, the answer given the focus") << false << true;
+    }
+    void keysActAfterAGame() {
+        QFETCH(bool, fromButton);
+        QFETCH(bool, answerTakesFocus);
+        Rig rig;
+        rig.window.setHardwareTriggersOn(true);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+
+        if (fromButton) {
+            qobject_cast<QPushButton*>(rig.at("cmdMystery"))->click();
+        } else {
+            rig.port.setByte(15 * 8);
+            rig.window.board().portTick();
+            rig.port.setByte(0);
+        }
+        QVERIFY(rig.window.board().mysteryActive());
+        QWidget* answer = answerWindow();
+        QVERIFY(answer != nullptr && answer->isVisible());
+        QVERIFY(answer->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(answer->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QCOMPARE(QApplication::activeWindow(), &rig.window);
+
+        // A key held over the game, in whichever of the board's windows has the focus.
+        QTest::keyPress(rig.window.focusWidget(), Qt::Key_2);
+        if (answerTakesFocus) {
+            answer->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(answer));
+            QCOMPARE(rig.keys.lowestHeld(), 2);  // the focus stayed with the board
+            QTest::keyRelease(answer, Qt::Key_2);
+            QTest::keyPress(answer, Qt::Key_3);
+            QCOMPARE(rig.keys.lowestHeld(), 3);
+            QTest::keyRelease(answer, Qt::Key_3);
+        } else {
+            QCOMPARE(rig.keys.lowestHeld(), 2);
+            QTest::keyRelease(rig.window.focusWidget(), Qt::Key_2);
+        }
+        QCOMPARE(rig.keys.lowestHeld(), 0);
+
+        rig.wavOut.end();
+        rig.window.board().mysteryTimer1();
+        rig.window.board().mysteryTimer2();
+        rig.window.board().mysteryTimer3();
+        QVERIFY(!answer->isVisible());
+        QVERIFY(!rig.window.board().busy());
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+
+        const auto startsBefore = rig.log.calls.count(QStringLiteral("wavOut.start"));
+        QTest::keyPress(rig.window.focusWidget(), Qt::Key_1);
+        rig.window.board().portTick();
+        QCOMPARE(rig.portValue(), 1);
+        QCOMPARE(rig.log.calls.count(QStringLiteral("wavOut.start")), startsBefore + 1);
+        QCOMPARE(rig.wavFile.lastSet, rig.library.path() + QStringLiteral("/Switch_1/one.wav"));
+        QTest::keyRelease(rig.window.focusWidget(), Qt::Key_1);
     }
 
     // Enter presses the focused or the default button, even where a station's map names it.

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
+#include "held_switches.h"
 #include "switch_map.h"
 
 // The trigger keys and input devices of a station, from the groups of its settings file:
@@ -28,6 +30,8 @@ struct InputSettings {
     SwitchMap buttons = SwitchMap::defaultDeviceCodes();
     QStringList devices;
     bool grab = true;
+    // A switch let go and pressed again within this, on a key or a device, is one press.
+    std::chrono::milliseconds debounce = HeldSwitches::kDefaultDebounce;
 };
 
 // One entry of [keys] (a Qt key name) or [buttons] (a kernel name or number): maps the switch
