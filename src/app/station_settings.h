@@ -4,12 +4,16 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/audio/loudness_gain.h"
 #include "platform/input/input_settings.h"
 
 // What the station's settings file (INI) says. Its first lines:
 //
 //   library=/srv/station/library/   ; the root box's start text; the separator is added
 //   port=on                         ; "Check Parallel Port" checked at start
+//   loudness=-23                    ; every sound brought to this loudness (LUFS), or off
+//   max-boost=12                    ; the most a quiet sound is raised (dB)
+//   max-level=-12                   ; the highest level ever sent (dBFS)
 //
 // then the push buttons' groups, [input], [keys] and [buttons] (see InputSettings). A key the
 // file leaves out keeps the default below.
@@ -17,6 +21,8 @@ struct StationSettings {
     QString library;  // empty when the file names none
     bool portOn = false;
     InputSettings input;
+    // Off, up to 12 dB of boost, a ceiling at full scale: every file plays as it is.
+    audio::LoudnessSettings loudness;
     QStringList notes;  // what was wrong in the file, one line each
 };
 
