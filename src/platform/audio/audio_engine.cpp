@@ -12,20 +12,21 @@ namespace {
 constexpr std::size_t kFeedCapacity = 1 << 17;
 }  // namespace
 
-AudioEngine::AudioEngine()
+AudioEngine::AudioEngine(const audio::LoudnessSettings& loudness)
     : fileFeed_(std::make_unique<RingSampleFeed>(kFeedCapacity)),
       liveFeed_(std::make_unique<RingSampleFeed>(kFeedCapacity)),
       fileConnector_(std::make_unique<EngineConnector>(kFrameSize)),
       liveConnector_(std::make_unique<EngineConnector>(kFrameSize)),
       volume_(std::make_unique<EngineVolumeStage>()),
       notes_(std::make_unique<ConsoleNotes>()),
-      file_(std::make_unique<EngineWaveFile>(notes_.get())) {
+      file_(std::make_unique<EngineWaveFile>(notes_.get())),
+      loudness_(std::make_unique<EngineLoudness>(loudness)) {
     // Connecting starts here, so the first start does not wait for it.
     server_ = std::make_unique<ServerConnection>(*notes_);
-    playback_ =
-        std::make_unique<PlaybackStream>(*server_, *volume_, *fileFeed_, *fileConnector_, *notes_);
+    playback_ = std::make_unique<PlaybackStream>(*server_, *volume_, *fileFeed_, *fileConnector_,
+                                                 *notes_, loudness.ceilingDbfs);
     capture_ = std::make_unique<CaptureStream>(*server_, *liveFeed_, *liveConnector_, *notes_);
-    output_ = std::make_unique<EngineWaveOutput>(*file_, *playback_, *fileConnector_);
+    output_ = std::make_unique<EngineWaveOutput>(*file_, *playback_, *fileConnector_, *loudness_);
     input_ = std::make_unique<EngineWaveInput>(*capture_, *liveConnector_);
     volume_->onChange([p = playback_.get()] { p->applyVolume(); });
 }
@@ -64,6 +65,12 @@ SampleFeed& AudioEngine::fileFeed() {
 }
 SampleFeed& AudioEngine::liveFeed() {
     return *liveFeed_;
+}
+LibrarySounds* AudioEngine::librarySounds() {
+    return loudness_->queue() ? loudness_.get() : nullptr;
+}
+EngineLoudness& AudioEngine::loudness() {
+    return *loudness_;
 }
 bool AudioEngine::isConnected() const {
     return server_->isConnected();
