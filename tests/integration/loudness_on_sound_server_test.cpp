@@ -140,6 +140,7 @@ private:
     QElapsedTimer clock_;
     std::unique_ptr<AudioEngine> engine_;
     std::unique_ptr<MonitorRecorder> recorder_;
+    std::size_t lastStart_ = 0;  // the recording's size when the last play started
 };
 
 void LoudnessOnSoundServerTest::init() {
@@ -171,6 +172,7 @@ std::vector<float> LoudnessOnSoundServerTest::play(const QString& path, int leve
     engine_->wavFile().setFileName(path);
     QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
     const std::size_t before = recorder_->size();
+    lastStart_ = before;
     engine_->wavOut().start();
     if (turnTo >= 0) {
         // Turned once the sound is heard, with the server holding samples clipped for the
@@ -190,12 +192,16 @@ void LoudnessOnSoundServerTest::everySoundAtTheTarget_data() {
     QTest::addColumn<double>("peakDbfs");
     QTest::addColumn<double>("maxBoostDb");
     QTest::addColumn<double>("ceilingDbfs");
+    // False: pressed before the measure reached it, so it is measured while it plays.
+    QTest::addColumn<bool>("measuredAhead");
     // The quietest noise needs more than the default boost to reach the target at all.
-    QTest::newRow("pink noise at -40 dBFS") << "noise" << -40.0 << 40.0 << 0.0;
-    QTest::newRow("pink noise at -20 dBFS") << "noise" << -20.0 << 12.0 << 0.0;
-    QTest::newRow("pink noise at -6 dBFS") << "noise" << -6.0 << 12.0 << 0.0;
-    QTest::newRow("pink noise at -6 dBFS under -12") << "noise" << -6.0 << 12.0 << -12.0;
-    QTest::newRow("a click at -40 dBFS") << "click" << -40.0 << 12.0 << 0.0;
+    QTest::newRow("pink noise at -40 dBFS") << "noise" << -40.0 << 40.0 << 0.0 << true;
+    QTest::newRow("pink noise at -20 dBFS") << "noise" << -20.0 << 12.0 << 0.0 << true;
+    QTest::newRow("pink noise at -6 dBFS") << "noise" << -6.0 << 12.0 << 0.0 << true;
+    QTest::newRow("pink noise at -20 dBFS, pressed first")
+        << "noise" << -20.0 << 12.0 << 0.0 << false;
+    QTest::newRow("pink noise at -6 dBFS under -18") << "noise" << -6.0 << 12.0 << -18.0 << true;
+    QTest::newRow("a click at -40 dBFS") << "click" << -40.0 << 12.0 << 0.0 << true;
 }
 
 void LoudnessOnSoundServerTest::everySoundAtTheTarget() {
@@ -203,23 +209,44 @@ void LoudnessOnSoundServerTest::everySoundAtTheTarget() {
     QFETCH(double, peakDbfs);
     QFETCH(double, maxBoostDb);
     QFETCH(double, ceilingDbfs);
+    QFETCH(bool, measuredAhead);
     constexpr double kTarget = -23.0;
-    makeEngine({.targetLufs = kTarget, .maxBoostDb = maxBoostDb, .ceilingDbfs = ceilingDbfs});
-    const QString path = dir_.filePath(QStringLiteral("%1_%2.wav").arg(kind).arg(-peakDbfs));
-    QVERIFY(writeMono(path, kind == "noise" ? pinkNoise(3.0, peakDbfs) : click(peakDbfs)));
+    const audio::LoudnessSettings settings{
+        .targetLufs = kTarget, .maxBoostDb = maxBoostDb, .ceilingDbfs = ceilingDbfs};
+    makeEngine(settings);
+    const QString path =
+        dir_.filePath(QStringLiteral("%1_%2_%3.wav").arg(kind).arg(-peakDbfs).arg(measuredAhead));
+    // Long enough to be measured while it plays on a busy machine.
+    const double seconds = measuredAhead ? 3.0 : 6.0;
+    QVERIFY(writeMono(path, kind == "noise" ? pinkNoise(seconds, peakDbfs) : click(peakDbfs)));
 
     // The library is measured before the visitor's first press, as at a station's start.
     LibrarySounds* library = engine_->librarySounds();
     QVERIFY(library);
     QSignalSpy drained(engine_->loudness().queue(), &audio::LoudnessQueue::drained);
-    library->setLibrary({path});
-    QVERIFY(drained.wait(10000));
-    const std::optional<audio::Loudness> file = engine_->loudness().queue()->loudness(path);
-    QVERIFY(file);
+    if (measuredAhead) {
+        library->setLibrary({path});
+        QVERIFY(drained.wait(10000));
+    }
+    std::size_t measuredAt = 0;
+    connect(engine_->loudness().queue(), &audio::LoudnessQueue::measured, this,
+            [this, &measuredAt] { measuredAt = recorder_->size(); });
 
     const std::vector<float> x = play(path, audio::kUnityLevel);
     QVERIFY2(!x.empty(), "the sound did not end");
-    const Heard heard = measureRecording(x, 0);
+    const std::optional<audio::Loudness> file = engine_->loudness().queue()->loudness(path);
+    QVERIFY(file);
+    // Pressed first, the sound starts at once at 0 dB and its volume follows when its measure
+    // arrives: from then on (and the sink's latency) the target holds.
+    std::size_t from = 0;
+    if (!measuredAhead) {
+        QVERIFY2(measuredAt > lastStart_ && measuredAt + kRate / 2 < lastStart_ + x.size(),
+                 "measured only after the sound had ended");
+        from = measuredAt - lastStart_ + kRate / 4;
+        qInfo("measured %zu ms after the press", (measuredAt - lastStart_) * 1000 / kRate);
+    }
+    const Heard heard = measureRecording(x, from);
+
     const double gainDb = heard.samplePeakDbfs - file->samplePeakDbfs;
     qInfo("file %.1f LUFS (whole %.1f), heard %.1f LUFS, gain %.1f dB, true peak %.2f dBTP",
           file->integratedLufs, file->wholeLufs, heard.lufs, gainDb, heard.truePeakDbtp);
@@ -232,13 +259,12 @@ void LoudnessOnSoundServerTest::everySoundAtTheTarget() {
         QVERIFY2(gainDb >= maxBoostDb - 0.5, qPrintable(QString("boosted by %1 dB").arg(gainDb)));
         return;
     }
-    if (ceilingDbfs < 0.0) {
-        // The ceiling turns the sound down further than the target would.
-        QVERIFY(heard.lufs < kTarget);
-        return;
-    }
-    QVERIFY2(std::abs(heard.lufs - kTarget) <= 1.0,
-             qPrintable(QString("heard at %1 LUFS").arg(heard.lufs)));
+    // Under a low ceiling the true peak, not the target, sets the gain.
+    const double expected =
+        ceilingDbfs < 0.0 ? file->integratedLufs + audio::soundGainDb(*file, settings) : kTarget;
+    if (ceilingDbfs < 0.0) QVERIFY(expected < kTarget - 2.0);
+    QVERIFY2(std::abs(heard.lufs - expected) <= 1.0,
+             qPrintable(QString("heard at %1 LUFS, expected %2").arg(heard.lufs).arg(expected)));
 }
 
 void LoudnessOnSoundServerTest::theCeilingHoldsAtFullWheel_data() {
