@@ -77,11 +77,12 @@ int main(int argc, char* argv[]) {
     qCInfo(lcStation).noquote() << "library" << config.libraryRoot
                                 << (config.portOn ? "port on" : "port off");
     const audio::LoudnessSettings& loudness = config.loudness;
-    qCInfo(lcStation).noquote()
-        << (loudness.targetLufs
-                ? QStringLiteral("loudness %1 LUFS, max-boost %2 dB").arg(*loudness.targetLufs).arg(loudness.maxBoostDb)
-                : QStringLiteral("loudness off"))
-        << QStringLiteral("max-level %1 dBFS").arg(loudness.ceilingDbfs);
+    qCInfo(lcStation).noquote() << (loudness.targetLufs
+                                        ? QStringLiteral("loudness %1 LUFS, max-boost %2 dB")
+                                              .arg(*loudness.targetLufs)
+                                              .arg(loudness.maxBoostDb)
+                                        : QStringLiteral("loudness off"))
+                                << QStringLiteral("max-level %1 dBFS").arg(loudness.ceilingDbfs);
 
     // Push buttons beside the port: the window's keys, and the input devices the station names.
     const InputSettings& input = config.input;

@@ -183,9 +183,8 @@ private slots:
         QTest::newRow("a target above full scale")
             << QByteArray("loudness=3\n") << off << 12.0 << 0.0
             << QStringList{"loudness=3: outside -60 to 0, ignored"};
-        QTest::newRow("a target too low")
-            << QByteArray("loudness=-70\n") << off << 12.0 << 0.0
-            << QStringList{"loudness=-70: outside -60 to 0, ignored"};
+        QTest::newRow("a target too low") << QByteArray("loudness=-70\n") << off << 12.0 << 0.0
+                                          << QStringList{"loudness=-70: outside -60 to 0, ignored"};
         QTest::newRow("on is no target")
             << QByteArray("loudness=on\n") << off << 12.0 << 0.0
             << QStringList{"loudness=on: neither a loudness in LUFS nor off, ignored"};
@@ -195,19 +194,16 @@ private slots:
 
         QTest::newRow("boost") << QByteArray("max-boost=6\n") << off << 6.0 << 0.0 << none;
         QTest::newRow("no boost") << QByteArray("max-boost=0\n") << off << 0.0 << 0.0 << none;
-        QTest::newRow("a negative boost")
-            << QByteArray("max-boost=-3\n") << off << 12.0 << 0.0
-            << QStringList{"max-boost=-3: outside 0 to 60, ignored"};
-        QTest::newRow("a boost too large")
-            << QByteArray("max-boost=61\n") << off << 12.0 << 0.0
-            << QStringList{"max-boost=61: outside 0 to 60, ignored"};
+        QTest::newRow("a negative boost") << QByteArray("max-boost=-3\n") << off << 12.0 << 0.0
+                                          << QStringList{"max-boost=-3: outside 0 to 60, ignored"};
+        QTest::newRow("a boost too large") << QByteArray("max-boost=61\n") << off << 12.0 << 0.0
+                                           << QStringList{"max-boost=61: outside 0 to 60, ignored"};
         QTest::newRow("a boost in words") << QByteArray("max-boost=lots\n") << off << 12.0 << 0.0
                                           << QStringList{"max-boost=lots: not a number, ignored"};
         QTest::newRow("a boost of nan") << QByteArray("max-boost=nan\n") << off << 12.0 << 0.0
                                         << QStringList{"max-boost=nan: not a number, ignored"};
 
-        QTest::newRow("a ceiling") << QByteArray("max-level=-12\n") << off << 12.0 << -12.0
-                                   << none;
+        QTest::newRow("a ceiling") << QByteArray("max-level=-12\n") << off << 12.0 << -12.0 << none;
         QTest::newRow("a ceiling at full scale")
             << QByteArray("max-level=0\n") << off << 12.0 << 0.0 << none;
         QTest::newRow("a ceiling above full scale")
@@ -220,8 +216,8 @@ private slots:
                                          << QStringList{"max-level=: not a number, ignored"};
 
         QTest::newRow("a headphone station")
-            << QByteArray("loudness=-23\nmax-boost=12\nmax-level=-12\n") << -23.0 << 12.0
-            << -12.0 << none;
+            << QByteArray("loudness=-23\nmax-boost=12\nmax-level=-12\n") << -23.0 << 12.0 << -12.0
+            << none;
         QTest::newRow("each bad value said once, the good ones kept")
             << QByteArray("loudness=-23\nmax-boost=x\nmax-level=5\n") << -23.0 << 12.0 << 0.0
             << QStringList{"max-boost=x: not a number, ignored",

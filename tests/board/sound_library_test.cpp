@@ -190,11 +190,10 @@ private slots:
         QTest::addColumn<QStringList>("files");  // "n/name": a file of Switch_n
         QTest::addColumn<QStringList>("sounds");
         QTest::newRow("no library") << QStringList{} << QStringList{};
-        QTest::newRow("one category") << QStringList{"1/a.wav", "1/b.wav"}
-                                       << QStringList{"1/a.wav", "1/b.wav"};
-        QTest::newRow("every category")
-            << QStringList{"1/a.wav", "14/b.wav", "30/c.wav"}
-            << QStringList{"1/a.wav", "14/b.wav", "30/c.wav"};
+        QTest::newRow("one category")
+            << QStringList{"1/a.wav", "1/b.wav"} << QStringList{"1/a.wav", "1/b.wav"};
+        QTest::newRow("every category") << QStringList{"1/a.wav", "14/b.wav", "30/c.wav"}
+                                        << QStringList{"1/a.wav", "14/b.wav", "30/c.wav"};
         QTest::newRow("labels and other types are no sounds")
             << QStringList{"2/Whale.txt", "2/a.WAV", "2/b.mp3", "2/c", "2/d.wav.bak"}
             << QStringList{"2/a.WAV", "2/d.wav.bak"};

@@ -92,8 +92,8 @@ std::vector<float> click(double peakDbfs) {
     const auto length = static_cast<std::size_t>(0.005 * kRate);
     for (std::size_t i = 0; i < length; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        out[i + out.size() / 4] =
-            static_cast<float>(amplitude * std::exp(-t / 0.002) * std::sin(2.0 * M_PI * 2000.0 * t));
+        out[i + out.size() / 4] = static_cast<float>(amplitude * std::exp(-t / 0.002) *
+                                                     std::sin(2.0 * M_PI * 2000.0 * t));
     }
     return out;
 }
@@ -108,7 +108,8 @@ std::vector<float> squareWave(double seconds, double hz) {
 std::vector<float> sine(double seconds, double amplitude) {
     std::vector<float> out(static_cast<std::size_t>(seconds * kRate));
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / kRate));
+        out[i] = static_cast<float>(amplitude *
+                                    std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / kRate));
     return out;
 }
 
@@ -272,8 +273,8 @@ void LoudnessOnSoundServerTest::theCeilingHoldsAtFullWheel_data() {
     QTest::addColumn<int>("startLevel");
     QTest::addColumn<int>("turnTo");  // -1: the wheel stays
     QTest::newRow("off, full wheel") << false << audio::kMaxLevel << -1;
-    QTest::newRow("off, turned up while playing") << false << audio::kUnityLevel / 4
-                                                  << audio::kMaxLevel;
+    QTest::newRow("off, turned up while playing")
+        << false << audio::kUnityLevel / 4 << audio::kMaxLevel;
     QTest::newRow("at -23 LUFS, full wheel") << true << audio::kMaxLevel << -1;
 }
 
@@ -321,8 +322,9 @@ void LoudnessOnSoundServerTest::offPlaysAsToday() {
     const double expected =
         audio::linearToDb(amplitude * static_cast<double>(audio::gainForLevel(level)));
     const Heard heard = measureRecording(x, 0);
-    QVERIFY2(std::abs(heard.samplePeakDbfs - expected) <= 0.1,
-             qPrintable(QString("peak %1 dBFS, expected %2").arg(heard.samplePeakDbfs).arg(expected)));
+    QVERIFY2(
+        std::abs(heard.samplePeakDbfs - expected) <= 0.1,
+        qPrintable(QString("peak %1 dBFS, expected %2").arg(heard.samplePeakDbfs).arg(expected)));
 }
 
 QTEST_MAIN(LoudnessOnSoundServerTest)

@@ -2,11 +2,11 @@
 
 #include <pulse/pulseaudio.h>
 
-#include "loudness_gain.h"
-
 #include <algorithm>
 #include <climits>
 #include <utility>
+
+#include "loudness_gain.h"
 
 namespace {
 

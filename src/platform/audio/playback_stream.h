@@ -111,8 +111,8 @@ private:
     int streamLevel_ = 0;  // the level the stream was opened with
     double streamGainDb_ = 0.0;
     double soundGainDb_ = 0.0;
-    const double ceiling_;        // linear
-    double serverVolume_ = 1.0;   // what the server was last told, which the file tap follows
+    const double ceiling_;       // linear
+    double serverVolume_ = 1.0;  // what the server was last told, which the file tap follows
     // Below full scale: the highest clip level of samples the server may still hold, and the
     // frame written when the volume was last held down for them.
     float inFlightClip_ = 1.0f;
