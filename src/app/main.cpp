@@ -77,6 +77,13 @@ int main(int argc, char* argv[]) {
     for (const QString& note : config.notes) qCWarning(lcStation).noquote() << note;
     qCInfo(lcStation).noquote() << "library" << config.libraryRoot
                                 << (config.portOn ? "port on" : "port off");
+    const audio::LoudnessSettings& loudness = config.loudness;
+    qCInfo(lcStation).noquote() << (loudness.targetLufs
+                                        ? QStringLiteral("loudness %1 LUFS, max-boost %2 dB")
+                                              .arg(*loudness.targetLufs)
+                                              .arg(loudness.maxBoostDb)
+                                        : QStringLiteral("loudness off"))
+                                << QStringLiteral("max-level %1 dBFS").arg(loudness.ceilingDbfs);
 
     // Push buttons beside the port: the window's keys, and the input devices the station names.
     // A press on either is acted on as it comes, not at the port's next tick; the board they
@@ -99,7 +106,7 @@ int main(int argc, char* argv[]) {
         devices.push_back(std::make_unique<InputDeviceReader>(path, options));
     }
 
-    AudioEngine engine;
+    AudioEngine engine({}, config.loudness);
     ParallelPort port;
     PortSwitchSource portSwitches(port);
     UniformRandom random;

@@ -118,6 +118,7 @@ StationConfig readStationConfig(const QStringList& arguments,
     config.portOn = file.portOn;
     config.kiosk = file.kiosk;
     config.input = file.input;
+    config.loudness = file.loudness;
     if (parser.isSet(library)) {
         config.libraryRoot = withSeparator(named);
         noteMissing(config.libraryRoot, QStringLiteral("--library"), config.notes);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
+#include <cmath>
 
 namespace {
 
@@ -56,6 +57,41 @@ QString takePaths(const QVariant& value, QStringList& into) {
     return {};
 }
 
+// A number of dB (or LUFS) in [low, high].
+QString takeDecibels(const QString& text, double low, double high, double& into) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return QStringLiteral("not a number, ignored");
+    if (value < low || value > high)
+        return QStringLiteral("outside %1 to %2, ignored").arg(low).arg(high);
+    into = value;
+    return {};
+}
+
+// The loudness targets a station may ask for, in LUFS: from a whisper to the loudest masters.
+constexpr double kQuietestTargetLufs = -60.0;
+constexpr double kLoudestTargetLufs = 0.0;
+constexpr double kMostBoostDb = 60.0;
+// A ceiling below this would leave nothing to hear.
+constexpr double kLowestCeilingDbfs = -60.0;
+
+// A target in LUFS, or the word off; "0" is a target here, not the off of the on/off keys.
+QString takeTarget(const QString& text, std::optional<double>& into) {
+    if (text.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
+        into.reset();
+        return {};
+    }
+    bool ok = false;
+    const double target = text.toDouble(&ok);
+    if (!ok || !std::isfinite(target))
+        return QStringLiteral("neither a loudness in LUFS nor off, ignored");
+    double inRange = 0.0;
+    const QString why = takeDecibels(text, kQuietestTargetLufs, kLoudestTargetLufs, inRange);
+    if (!why.isEmpty()) return why;
+    into = target;
+    return {};
+}
+
 // A key is added here with its parser; its default lives in StationSettings.
 constexpr Key kKeys[] = {
     {"", "library",
@@ -73,6 +109,18 @@ constexpr Key kKeys[] = {
     {"", "debounce",
      [](const QVariant& value, StationSettings& into) {
          return takeDebounce(textOf(value), into.input.debounce);
+     }},
+    {"", "loudness",
+     [](const QVariant& value, StationSettings& into) {
+         return takeTarget(textOf(value), into.loudness.targetLufs);
+     }},
+    {"", "max-boost",
+     [](const QVariant& value, StationSettings& into) {
+         return takeDecibels(textOf(value), 0.0, kMostBoostDb, into.loudness.maxBoostDb);
+     }},
+    {"", "max-level",
+     [](const QVariant& value, StationSettings& into) {
+         return takeDecibels(textOf(value), kLowestCeilingDbfs, 0.0, into.loudness.ceilingDbfs);
      }},
     {"input", "device",
      [](const QVariant& value, StationSettings& into) {

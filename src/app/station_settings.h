@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/audio/loudness_gain.h"
 #include "platform/input/input_settings.h"
 
 // What the station's settings file (INI) says. Its first lines:
@@ -14,6 +15,9 @@
 //                                   ; again is one press
 //   kiosk=on                        ; the window fills the screen, scaled; a visitor cannot
 //                                   ; close it
+//   loudness=-23                    ; every sound brought to this loudness (LUFS), or off
+//   max-boost=12                    ; the most a quiet sound is raised (dB)
+//   max-level=-12                   ; the highest level ever sent (dBFS)
 //
 // then the push buttons' groups, [input], [keys] and [buttons] (see InputSettings). A key the
 // file leaves out keeps the default below.
@@ -22,6 +26,8 @@ struct StationSettings {
     bool portOn = false;
     bool kiosk = false;  // the window as the station's whole screen
     InputSettings input;
+    // Off, up to 12 dB of boost, a ceiling at full scale: every file plays as it is.
+    audio::LoudnessSettings loudness;
     QStringList notes;  // what was wrong in the file, one line each
 };
 

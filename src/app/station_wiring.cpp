@@ -13,7 +13,8 @@ SoundBoardWindow::Components engineComponents(AudioEngine& engine, SwitchSource&
                         .waveIn = engine.waveIn(),
                         .liveConnector = engine.connector(),
                         .port = port,
-                        .random = random},
+                        .random = random,
+                        .librarySounds = engine.librarySounds()},
             .liveFeed = &engine.liveFeed(),
             .fileFeed = &engine.fileFeed()};
 }

@@ -143,10 +143,13 @@ void BoardModel::libraryRootChanged(const QString& text) {
 }
 
 void BoardModel::loadButtonCaptions() {
+    QStringList sounds;
     for (int n = 1; n <= board::kCategoryCount; ++n) {
-        view_.setCategoryCaption(
-            n - 1, SoundLibrary::readCategoryLabel(SoundLibrary::categoryFolder(root_, n)));
+        const QString folder = SoundLibrary::categoryFolder(root_, n);
+        view_.setCategoryCaption(n - 1, SoundLibrary::readCategoryLabel(folder));
+        if (devices_.librarySounds) sounds << SoundLibrary::soundPaths(folder);
     }
+    if (devices_.librarySounds) devices_.librarySounds->setLibrary(sounds);
 }
 
 // Port switches.

@@ -15,6 +15,7 @@
 #include "platform/analysis/limits.h"
 
 class FrameConnector;
+class LibrarySounds;
 class SwitchSource;
 class RandomSource;
 class VolumeStage;
@@ -52,6 +53,8 @@ public:
         // Push buttons beside the parallel port (the window's keys, input devices), polled with
         // it; none by default.
         std::vector<SwitchSource*> switches = {};
+        // Told every sound of every category whenever the captions are read; none by default.
+        LibrarySounds* librarySounds = nullptr;
     };
 
     // The start values of the controls the board consults after they have changed.

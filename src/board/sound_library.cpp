@@ -73,6 +73,15 @@ QString SoundLibrary::readCategoryLabel(const QString& folder) {
     return label;
 }
 
+QStringList SoundLibrary::soundPaths(const QString& folder) {
+    QStringList paths;
+    const auto listing = listFolder(folder);
+    if (!listing) return paths;
+    for (const QString& name : listing->files)
+        if (classify(name).kind == FileKind::Sound) paths << folder + QLatin1Char('/') + name;
+    return paths;
+}
+
 SoundDraw SoundLibrary::pickRandomSound(const QString& folder) {
     SoundDraw draw;
     std::vector<const QString*> sounds;

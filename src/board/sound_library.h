@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <bitset>
 #include <optional>
 
@@ -40,6 +41,9 @@ public:
 
     // The base of the last label file listed in the folder, or empty text.
     static QString readCategoryLabel(const QString& folder);
+
+    // Every sound file of the folder, each as folder + "/" + its name, in the listing's order.
+    static QStringList soundPaths(const QString& folder);
 
     // Draws one sound file of the folder, uniformly, with one generator value (also when there
     // is none).

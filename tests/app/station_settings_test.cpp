@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 #include "app/station_settings.h"
 
@@ -210,6 +211,88 @@ private slots:
         const SettingsFile file(text);
         const StationSettings settings = file.read();
         QCOMPARE(settings.input.debounce.count(), ms);
+        QCOMPARE(settings.notes, file.notes(notes));
+    }
+
+    // The loudness keys beside their defaults: off, a 12 dB cap and a ceiling at full scale.
+    void loudnessKeys_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<double>("target");  // NaN: off
+        QTest::addColumn<double>("maxBoost");
+        QTest::addColumn<double>("ceiling");
+        QTest::addColumn<QStringList>("notes");
+        const double off = std::nan("");
+        const QStringList none;
+
+        QTest::newRow("nothing set") << QByteArray("port=on\n") << off << 12.0 << 0.0 << none;
+        QTest::newRow("a target") << QByteArray("loudness=-23\n") << -23.0 << 12.0 << 0.0 << none;
+        QTest::newRow("a fractional target")
+            << QByteArray("loudness = -16.5 \n") << -16.5 << 12.0 << 0.0 << none;
+        QTest::newRow("a target of 0 LUFS")
+            << QByteArray("loudness=0\n") << 0.0 << 12.0 << 0.0 << none;
+        QTest::newRow("off") << QByteArray("loudness=off\n") << off << 12.0 << 0.0 << none;
+        QTest::newRow("OFF") << QByteArray("loudness=OFF\n") << off << 12.0 << 0.0 << none;
+        QTest::newRow("a target in words")
+            << QByteArray("loudness=quiet\n") << off << 12.0 << 0.0
+            << QStringList{"loudness=quiet: neither a loudness in LUFS nor off, ignored"};
+        QTest::newRow("a target with its unit")
+            << QByteArray("loudness=-23 LUFS\n") << off << 12.0 << 0.0
+            << QStringList{"loudness=-23 LUFS: neither a loudness in LUFS nor off, ignored"};
+        QTest::newRow("a target above full scale")
+            << QByteArray("loudness=3\n") << off << 12.0 << 0.0
+            << QStringList{"loudness=3: outside -60 to 0, ignored"};
+        QTest::newRow("a target too low") << QByteArray("loudness=-70\n") << off << 12.0 << 0.0
+                                          << QStringList{"loudness=-70: outside -60 to 0, ignored"};
+        QTest::newRow("on is no target")
+            << QByteArray("loudness=on\n") << off << 12.0 << 0.0
+            << QStringList{"loudness=on: neither a loudness in LUFS nor off, ignored"};
+        QTest::newRow("inf is no target")
+            << QByteArray("loudness=inf\n") << off << 12.0 << 0.0
+            << QStringList{"loudness=inf: neither a loudness in LUFS nor off, ignored"};
+
+        QTest::newRow("boost") << QByteArray("max-boost=6\n") << off << 6.0 << 0.0 << none;
+        QTest::newRow("no boost") << QByteArray("max-boost=0\n") << off << 0.0 << 0.0 << none;
+        QTest::newRow("a negative boost") << QByteArray("max-boost=-3\n") << off << 12.0 << 0.0
+                                          << QStringList{"max-boost=-3: outside 0 to 60, ignored"};
+        QTest::newRow("a boost too large") << QByteArray("max-boost=61\n") << off << 12.0 << 0.0
+                                           << QStringList{"max-boost=61: outside 0 to 60, ignored"};
+        QTest::newRow("a boost in words") << QByteArray("max-boost=lots\n") << off << 12.0 << 0.0
+                                          << QStringList{"max-boost=lots: not a number, ignored"};
+        QTest::newRow("a boost of nan") << QByteArray("max-boost=nan\n") << off << 12.0 << 0.0
+                                        << QStringList{"max-boost=nan: not a number, ignored"};
+
+        QTest::newRow("a ceiling") << QByteArray("max-level=-12\n") << off << 12.0 << -12.0 << none;
+        QTest::newRow("a ceiling at full scale")
+            << QByteArray("max-level=0\n") << off << 12.0 << 0.0 << none;
+        QTest::newRow("a ceiling above full scale")
+            << QByteArray("max-level=1\n") << off << 12.0 << 0.0
+            << QStringList{"max-level=1: outside -60 to 0, ignored"};
+        QTest::newRow("a ceiling too low")
+            << QByteArray("max-level=-61\n") << off << 12.0 << 0.0
+            << QStringList{"max-level=-61: outside -60 to 0, ignored"};
+        QTest::newRow("a ceiling empty") << QByteArray("max-level=\n") << off << 12.0 << 0.0
+                                         << QStringList{"max-level=: not a number, ignored"};
+
+        QTest::newRow("a headphone station")
+            << QByteArray("loudness=-23\nmax-boost=12\nmax-level=-12\n") << -23.0 << 12.0 << -12.0
+            << none;
+        QTest::newRow("each bad value said once, the good ones kept")
+            << QByteArray("loudness=-23\nmax-boost=x\nmax-level=5\n") << -23.0 << 12.0 << 0.0
+            << QStringList{"max-boost=x: not a number, ignored",
+                           "max-level=5: outside -60 to 0, ignored"};
+    }
+    void loudnessKeys() {
+        QFETCH(QByteArray, text);
+        QFETCH(double, target);
+        QFETCH(double, maxBoost);
+        QFETCH(double, ceiling);
+        QFETCH(QStringList, notes);
+        const SettingsFile file(text);
+        const StationSettings settings = file.read();
+        QCOMPARE(settings.loudness.targetLufs.has_value(), !std::isnan(target));
+        if (!std::isnan(target)) QCOMPARE(*settings.loudness.targetLufs, target);
+        QCOMPARE(settings.loudness.maxBoostDb, maxBoost);
+        QCOMPARE(settings.loudness.ceilingDbfs, ceiling);
         QCOMPARE(settings.notes, file.notes(notes));
     }
 

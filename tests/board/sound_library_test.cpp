@@ -185,6 +185,47 @@ private slots:
         QCOMPARE(rig.log.calls.last(), QStringLiteral("view.setCategoryCaption(29,Ship Noise)"));
     }
 
+    // Each time the captions are read, every sound of every category goes to what measures them.
+    void captionsHandEverySoundOn_data() {
+        QTest::addColumn<QStringList>("files");  // "n/name": a file of Switch_n
+        QTest::addColumn<QStringList>("sounds");
+        QTest::newRow("no library") << QStringList{} << QStringList{};
+        QTest::newRow("one category")
+            << QStringList{"1/a.wav", "1/b.wav"} << QStringList{"1/a.wav", "1/b.wav"};
+        QTest::newRow("every category") << QStringList{"1/a.wav", "14/b.wav", "30/c.wav"}
+                                        << QStringList{"1/a.wav", "14/b.wav", "30/c.wav"};
+        QTest::newRow("labels and other types are no sounds")
+            << QStringList{"2/Whale.txt", "2/a.WAV", "2/b.mp3", "2/c", "2/d.wav.bak"}
+            << QStringList{"2/a.WAV", "2/d.wav.bak"};
+        QTest::newRow("a folder of no category")
+            << QStringList{"07/a.wav", "31/b.wav", "3/c.wav"} << QStringList{"3/c.wav"};
+    }
+    void captionsHandEverySoundOn() {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, sounds);
+        BoardRig rig;
+        const auto path = [&rig](const QString& file) {
+            return rig.root() + "Switch_" + file.section('/', 0, 0) + '/' + file.section('/', 1);
+        };
+        for (const QString& file : files) {
+            QDir().mkpath(rig.root() + "Switch_" + file.section('/', 0, 0));
+            BoardRig::touch(path(file));
+        }
+        QStringList expected;
+        for (const QString& sound : sounds) expected << path(sound);
+        expected.sort();
+
+        rig.board().loadButtonCaptions();
+        QCOMPARE(rig.librarySounds.libraries.size(), 1);
+        QStringList handed = rig.librarySounds.libraries.first();
+        handed.sort();
+        QCOMPARE(handed, expected);
+
+        rig.board().libraryRootChanged(rig.root() + "elsewhere/");
+        QCOMPARE(rig.librarySounds.libraries.size(), 2);
+        QCOMPARE(rig.librarySounds.libraries.last(), QStringList{});
+    }
+
     void eachPickTakesOneValueWhateverTheFolderHolds_data() {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<bool>("folderExists");

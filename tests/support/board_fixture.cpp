@@ -11,7 +11,7 @@ BoardRig::BoardRig(const BoardModel::Controls& controls, std::vector<SwitchSourc
     if (start.libraryRoot.isEmpty()) start.libraryRoot = root();
     model_ = std::make_unique<BoardModel>(
         BoardModel::Devices{wavFile, volumeStage, wavOut, waveIn, liveConnector, portSwitches,
-                            random, std::move(switches)},
+                            random, std::move(switches), &librarySounds},
         view, view, start);
 }
 

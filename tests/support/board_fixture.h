@@ -44,6 +44,7 @@ public:
     FakeVolumeStage volumeStage;
     FakeWaveOutput wavOut{log};
     FakeWaveInput waveIn{log};
+    FakeLibrarySounds librarySounds;
     FakeFrameConnector liveConnector;
     FakePort port;
     PortSwitchSource portSwitches{port};

@@ -64,6 +64,14 @@ private:
     CallLog& log_;
 };
 
+// Keeps every list of the library's sounds it is told, in order; not logged, so the shared log
+// reads as it does for a board without one.
+class FakeLibrarySounds : public LibrarySounds {
+public:
+    void setLibrary(const QStringList& files) override { libraries << files; }
+    QList<QStringList> libraries;
+};
+
 class FakeWaveInput : public WaveInput {
 public:
     explicit FakeWaveInput(CallLog& log) : log_(log) {}

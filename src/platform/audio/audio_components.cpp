@@ -1,6 +1,7 @@
 #include "audio_components.h"
 
 #include "capture_stream.h"
+#include "loudness_queue.h"
 #include "playback_stream.h"
 
 namespace {
@@ -36,11 +37,41 @@ std::unique_ptr<WaveReader> EngineWaveFile::openForPlayback() const {
     return reader;
 }
 
+EngineLoudness::EngineLoudness(const audio::LoudnessSettings& settings, QObject* parent)
+    : QObject(parent), settings_(settings) {
+    if (!settings_.targetLufs) return;
+    queue_ = std::make_unique<audio::LoudnessQueue>(audio::MonoPlayback::BothSpeakers);
+    connect(queue_.get(), &audio::LoudnessQueue::measured, this,
+            [this](const QString& path, const audio::Loudness&) { emit measured(path); });
+}
+
+EngineLoudness::~EngineLoudness() = default;
+
+void EngineLoudness::setLibrary(const QStringList& files) {
+    if (queue_) queue_->setLibrary(files);
+}
+
+void EngineLoudness::measureFirst(const QString& path) {
+    if (queue_) queue_->measureFirst(path);
+}
+
+double EngineLoudness::soundGainDb(const QString& path) const {
+    std::optional<audio::Loudness> known;
+    if (queue_) known = queue_->loudness(path);
+    return audio::soundGainDb(known.value_or(audio::Loudness{}), settings_);
+}
+
 EngineWaveOutput::EngineWaveOutput(EngineWaveFile& file, PlaybackStream& playback,
-                                   EngineConnector& connector, QObject* parent)
-    : WaveOutput(parent), file_(file), playback_(playback), connector_(connector) {
+                                   EngineConnector& connector, EngineLoudness& loudness,
+                                   QObject* parent)
+    : WaveOutput(parent),
+      file_(file),
+      playback_(playback),
+      connector_(connector),
+      loudness_(loudness) {
     connect(&playback_, &PlaybackStream::ended, this,
             [this](quint64 generation, bool played) { deliverEnd(generation, played); });
+    connect(&loudness_, &EngineLoudness::measured, this, &EngineWaveOutput::measured);
 }
 
 void EngineWaveOutput::start() {
@@ -54,7 +85,15 @@ void EngineWaveOutput::start() {
     std::unique_ptr<FrameSource> source = std::move(reader);
     if (filter_) source = filter_(std::move(source));
     connector_.setWatching(true);
-    playback_.play(generation, std::move(source), file_.fileName());
+    playing_ = file_.fileName();
+    loudness_.measureFirst(playing_);
+    playback_.play(generation, std::move(source), playing_, loudness_.soundGainDb(playing_));
+}
+
+// The sound playing now has been measured while it plays: its volume follows.
+void EngineWaveOutput::measured(const QString& path) {
+    if (path != playing_ || !generations_.isLive()) return;
+    playback_.setSoundGain(generations_.current(), loudness_.soundGainDb(path));
 }
 
 void EngineWaveOutput::stop() {

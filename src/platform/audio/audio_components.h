@@ -7,6 +7,7 @@
 
 #include "audio_devices.h"
 #include "console_notes.h"
+#include "loudness_gain.h"
 #include "platform/analysis/limits.h"
 #include "playback_generations.h"
 #include "stream_taps.h"
@@ -14,6 +15,37 @@
 
 class CaptureStream;
 class PlaybackStream;
+namespace audio {
+class LoudnessQueue;
+}
+
+// The loudness of the file chain. With normalisation on it owns the measuring queue, which walks
+// the library in the background and measures a triggered sound first; with it off there is no
+// queue and no thread work, and every sound plays at 0 dB under the ceiling.
+class EngineLoudness : public QObject, public LibrarySounds {
+    Q_OBJECT
+public:
+    explicit EngineLoudness(const audio::LoudnessSettings& settings, QObject* parent = nullptr);
+    ~EngineLoudness() override;
+    EngineLoudness(const EngineLoudness&) = delete;
+    EngineLoudness& operator=(const EngineLoudness&) = delete;
+
+    void setLibrary(const QStringList& files) override;
+    // A sound is about to play: measured before the rest when it is not known yet.
+    void measureFirst(const QString& path);
+    // The gain `path` plays at now: 0 dB while it is not measured yet.
+    double soundGainDb(const QString& path) const;
+    const audio::LoudnessSettings& settings() const { return settings_; }
+    // Null when normalisation is off.
+    audio::LoudnessQueue* queue() { return queue_.get(); }
+
+signals:
+    void measured(const QString& path);
+
+private:
+    audio::LoudnessSettings settings_;
+    std::unique_ptr<audio::LoudnessQueue> queue_;
+};
 
 class EngineWaveFile : public WaveFile {
 public:
@@ -44,7 +76,7 @@ class EngineWaveOutput : public WaveOutput {
     Q_OBJECT
 public:
     EngineWaveOutput(EngineWaveFile& file, PlaybackStream& playback, EngineConnector& connector,
-                     QObject* parent = nullptr);
+                     EngineLoudness& loudness, QObject* parent = nullptr);
     void start() override;
     void stop() override;
     bool lastPlaybackPlayed() const override { return lastPlayed_; }
@@ -57,10 +89,13 @@ public:
 private:
     void postEnd(std::uint64_t generation, bool played);
     void deliverEnd(std::uint64_t generation, bool played);
+    void measured(const QString& path);
 
     EngineWaveFile& file_;
     PlaybackStream& playback_;
     EngineConnector& connector_;
+    EngineLoudness& loudness_;
+    QString playing_;  // the file of the current generation
     PlaybackGenerations generations_;
     std::function<std::unique_ptr<FrameSource>(std::unique_ptr<FrameSource>)> filter_;
     bool lastPlayed_ = false;

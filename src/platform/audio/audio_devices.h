@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // What the window's handlers call on the sound components. Every call returns at once and
@@ -56,6 +57,14 @@ public:
     virtual void start() = 0;
     // Also what shut-down calls: a stopped capture holds nothing open.
     virtual void stop() = 0;
+};
+
+// What hears of the library's sounds (`loudness`): every sound file of every category, each time
+// the board reads the library's captions, so their loudness can be measured before they play.
+class LibrarySounds {
+public:
+    virtual ~LibrarySounds() = default;
+    virtual void setLibrary(const QStringList& files) = 0;
 };
 
 // A connector's frame counter and frame notification (`Connector`, `fileConnector`).

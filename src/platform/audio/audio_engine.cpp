@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t kFeedCapacity = 1 << 17;
 }  // namespace
 
-AudioEngine::AudioEngine(const AudioRoute& route, QObject* parent)
+AudioEngine::AudioEngine(const AudioRoute& route, const audio::LoudnessSettings& loudness,
+                         QObject* parent)
     : QObject(parent),
       fileFeed_(std::make_unique<RingSampleFeed>(kFeedCapacity)),
       liveFeed_(std::make_unique<RingSampleFeed>(kFeedCapacity)),
@@ -21,16 +22,17 @@ AudioEngine::AudioEngine(const AudioRoute& route, QObject* parent)
       liveConnector_(std::make_unique<EngineConnector>(kFrameSize)),
       volume_(std::make_unique<EngineVolumeStage>()),
       notes_(std::make_unique<ConsoleNotes>()),
-      file_(std::make_unique<EngineWaveFile>(notes_.get())) {
+      file_(std::make_unique<EngineWaveFile>(notes_.get())),
+      loudness_(std::make_unique<EngineLoudness>(loudness)) {
     // Connecting starts here, so the first start does not wait for it.
     server_ = std::make_unique<ServerConnection>(*notes_);
     devices_ = std::make_unique<StationDevices>(*server_, route.sink, route.source, *notes_);
     connect(devices_.get(), &StationDevices::routeChanged, this, &AudioEngine::routeChanged);
     playback_ = std::make_unique<PlaybackStream>(*server_, *devices_, *volume_, *fileFeed_,
-                                                 *fileConnector_, *notes_);
+                                                 *fileConnector_, *notes_, loudness.ceilingDbfs);
     capture_ =
         std::make_unique<CaptureStream>(*server_, *devices_, *liveFeed_, *liveConnector_, *notes_);
-    output_ = std::make_unique<EngineWaveOutput>(*file_, *playback_, *fileConnector_);
+    output_ = std::make_unique<EngineWaveOutput>(*file_, *playback_, *fileConnector_, *loudness_);
     input_ = std::make_unique<EngineWaveInput>(*capture_, *liveConnector_);
     volume_->onChange([p = playback_.get()] { p->applyVolume(); });
 }
@@ -70,6 +72,12 @@ SampleFeed& AudioEngine::fileFeed() {
 }
 SampleFeed& AudioEngine::liveFeed() {
     return *liveFeed_;
+}
+LibrarySounds* AudioEngine::librarySounds() {
+    return loudness_->queue() ? loudness_.get() : nullptr;
+}
+EngineLoudness& AudioEngine::loudness() {
+    return *loudness_;
 }
 bool AudioEngine::isConnected() const {
     return server_->isConnected();

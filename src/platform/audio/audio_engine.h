@@ -8,11 +8,13 @@
 
 #include "audio_devices.h"
 #include "frame_source.h"
+#include "loudness_gain.h"
 #include "platform/analysis/sample_feed.h"
 
 class CaptureStream;
 class ConsoleNotes;
 class EngineConnector;
+class EngineLoudness;
 class EngineVolumeStage;
 class EngineWaveFile;
 class EngineWaveInput;
@@ -40,14 +42,16 @@ using FrameSourceFilter = std::function<std::unique_ptr<FrameSource>(std::unique
 // playback stream and the input device records through the capture stream; both run on the
 // sound server connection's thread, which the engine owns and stops when it is destroyed. The
 // file is read ahead on a reader thread of its own, so the connection's thread never waits on a
-// disk.
+// disk. Every file plays at its loudness gain on top of the wheel and under the ceiling
+// `loudness` gives; by default (off, full scale) as it is.
 class AudioEngine : public QObject {
     Q_OBJECT
 public:
     // Samples per frame of both connectors: 512, about 43 frames a second at 22050.
     static constexpr int kFrameSize = 512;
 
-    explicit AudioEngine(const AudioRoute& route = {}, QObject* parent = nullptr);
+    explicit AudioEngine(const AudioRoute& route = {}, const audio::LoudnessSettings& loudness = {},
+                         QObject* parent = nullptr);
     ~AudioEngine() override;
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
@@ -60,6 +64,10 @@ public:
     FrameConnector& fileConnector();
     SampleFeed& fileFeed();
     SampleFeed& liveFeed();
+    // What is told the library's sounds to measure them ahead of their play; null when the
+    // engine does not normalise, so nothing lists the library for it.
+    LibrarySounds* librarySounds();
+    EngineLoudness& loudness();
 
     // Whether the engine is connected to the sound server now.
     bool isConnected() const;
@@ -82,6 +90,7 @@ private:
     std::unique_ptr<EngineVolumeStage> volume_;
     std::unique_ptr<ConsoleNotes> notes_;
     std::unique_ptr<EngineWaveFile> file_;
+    std::unique_ptr<EngineLoudness> loudness_;
     std::unique_ptr<ServerConnection> server_;
     std::unique_ptr<StationDevices> devices_;
     std::unique_ptr<PlaybackStream> playback_;

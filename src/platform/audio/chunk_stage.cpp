@@ -21,7 +21,8 @@ bool ChunkStage::prepare(int channels) {
 
 void ChunkStage::run(std::size_t frames) {
     mix_->apply(file_.data(), sink_.data(), frames);
-    applyGainAndClip(sink_.data(), frames * static_cast<std::size_t>(mix_->outChannels()), 1.0f);
+    applyGainAndClip(sink_.data(), frames * static_cast<std::size_t>(mix_->outChannels()), 1.0f,
+                     clipLevel_);
     mixToMono(sink_.data(), mix_->outChannels(), frames, tap_.data());
 }
 

@@ -18,7 +18,8 @@ inline constexpr std::int64_t kChunkFrames = 4096;
 std::int64_t chunkFramesFor(int channels);
 
 // What a chunk of a file goes through on its way to the sink: mixed to the sink's channels,
-// made sound (no NaN or infinity from a float file, nothing beyond full scale; the server
+// made sound (no NaN or infinity from a float file, nothing beyond the clip level: full scale,
+// or lower where the server's volume would carry it past the station's ceiling; the server
 // applies the volume), and averaged to mono for the file tap. The buffers are allocated once,
 // for the largest chunk of any file, so running a chunk allocates nothing.
 class ChunkStage {
@@ -34,6 +35,9 @@ public:
 
     // Where a chunk is read to: chunkFrames() frames of the file's channels.
     float* fileChunk() { return file_.data(); }
+    // The level (0 to 1] the sink's samples are clipped to from the next run on.
+    void setClipLevel(float level) { clipLevel_ = level; }
+    float clipLevel() const { return clipLevel_; }
     // Runs `frames` (at most chunkFrames()) frames read into fileChunk() through the stage.
     void run(std::size_t frames);
     // What the last run made: frames * outChannels() samples for the sink, frames for the tap.
@@ -46,6 +50,7 @@ public:
 private:
     std::optional<ChannelMix> mix_;
     std::int64_t chunkFrames_ = kChunkFrames;
+    float clipLevel_ = 1.0f;
     std::vector<float> file_;
     std::vector<float> sink_;
     std::vector<float> tap_;

@@ -6,14 +6,15 @@
 #include <climits>
 #include <utility>
 
+#include "loudness_gain.h"
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcPlayback, "soundboard.audio.playback")
 
-pa_cvolume volumeFor(int level, int channels) {
+pa_cvolume volumeFor(double linear, int channels) {
     pa_cvolume volume;
-    pa_cvolume_set(&volume, static_cast<unsigned>(channels),
-                   pa_sw_volume_from_linear(static_cast<double>(audio::gainForLevel(level))));
+    pa_cvolume_set(&volume, static_cast<unsigned>(channels), pa_sw_volume_from_linear(linear));
     return volume;
 }
 
@@ -21,14 +22,16 @@ pa_cvolume volumeFor(int level, int channels) {
 
 PlaybackStream::PlaybackStream(ServerConnection& server, StationDevices& devices,
                                EngineVolumeStage& volume, RingSampleFeed& feed,
-                               EngineConnector& connector, ConsoleNotes& notes, QObject* parent)
+                               EngineConnector& connector, ConsoleNotes& notes,
+                               double ceilingDbfs, QObject* parent)
     : QObject(parent),
       server_(server),
       devices_(devices),
       volume_(volume),
       feed_(feed),
       connector_(connector),
-      notes_(notes) {
+      notes_(notes),
+      ceiling_(audio::dbToLinear(std::min(ceilingDbfs, 0.0))) {
     server_.attach(*this);
     if (!server_.running()) return;
     ServerConnection::Lock lock(server_);
@@ -48,11 +51,12 @@ PlaybackStream::~PlaybackStream() {
 // ---- UI thread
 
 void PlaybackStream::play(std::uint64_t generation, std::unique_ptr<FrameSource> source,
-                          const QString& name) {
+                          const QString& name, double soundGainDb) {
     ServerConnection::Lock lock(server_);
     close();
     generation_ = generation;
     name_ = name;
+    soundGainDb_ = soundGainDb;
     written_ = heard_ = 0;
     readerDone_ = cutShort_ = false;
     error_ = 0;
@@ -85,6 +89,13 @@ bool PlaybackStream::stop(std::uint64_t generation) {
 
 void PlaybackStream::applyVolume() {
     ServerConnection::Lock lock(server_);
+    applyVolumeLocked();
+}
+
+void PlaybackStream::setSoundGain(std::uint64_t generation, double soundGainDb) {
+    ServerConnection::Lock lock(server_);
+    if (generation != generation_ || play_ == Play::Idle) return;
+    soundGainDb_ = soundGainDb;
     applyVolumeLocked();
 }
 
@@ -124,10 +135,27 @@ void PlaybackStream::deliverEvents() {
 
 // ---- Lock held (UI thread, or a callback on the mainloop thread)
 
+double PlaybackStream::stageVolume() {
+    streamLevel_ = volume_.level();
+    streamGainDb_ = soundGainDb_;
+    const audio::OutputStage out =
+        audio::outputStage(streamLevel_, soundGainDb_, audio::linearToDb(ceiling_));
+    // At full scale the sink clips where the ceiling is: the samples go out as they always have.
+    if (!ceilingBelowFullScale()) return out.serverVolume;
+    stage_.setClipLevel(out.clipLevel);
+    if (out.clipLevel >= inFlightClip_) return out.serverVolume;
+    // Samples the server holds were clipped for a lower volume: until they have been heard the
+    // volume stays where they meet the ceiling, so turning up never lets them pass it.
+    clipSinceHold_ = out.clipLevel;
+    holding_ = true;
+    holdUntil_ = written_;
+    return std::min(out.serverVolume, ceiling_ / static_cast<double>(inFlightClip_));
+}
+
 void PlaybackStream::applyVolumeLocked() {
     if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
-    streamLevel_ = volume_.level();
-    const pa_cvolume volume = volumeFor(streamLevel_, stage_.outChannels());
+    serverVolume_ = stageVolume();
+    const pa_cvolume volume = volumeFor(serverVolume_, stage_.outChannels());
     if (pa_operation* op = pa_context_set_sink_input_volume(
             server_.context(), pa_stream_get_index(stream_), &volume, nullptr, nullptr))
         pa_operation_unref(op);
@@ -165,8 +193,13 @@ void PlaybackStream::open() {
     attr.minreq =
         static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestMs * PA_USEC_PER_MSEC, &sampleFormat));
     attr.fragsize = UINT32_MAX;
-    streamLevel_ = volume_.level();
-    const pa_cvolume volume = volumeFor(streamLevel_, stage_.outChannels());
+    // Nothing is with the server yet, so nothing holds the volume down.
+    stage_.setClipLevel(1.0f);
+    inFlightClip_ = 0.0f;
+    holding_ = false;
+    serverVolume_ = stageVolume();
+    inFlightClip_ = stage_.clipLevel();
+    const pa_cvolume volume = volumeFor(serverVolume_, stage_.outChannels());
     play_ = Play::Streaming;
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
@@ -223,6 +256,8 @@ void PlaybackStream::fill(std::size_t bytes) {
         if (got <= 0) break;
         const auto frames = static_cast<std::size_t>(got);
         stage_.run(frames);
+        inFlightClip_ = std::max(inFlightClip_, stage_.clipLevel());
+        clipSinceHold_ = std::max(clipSinceHold_, stage_.clipLevel());
         feed_.ring().write(stage_.tap(), frames);
         if (pa_stream_write(stream_, stage_.sink(), frames * frameBytes, nullptr, 0,
                             PA_SEEK_RELATIVE) < 0) {
@@ -262,12 +297,20 @@ void PlaybackStream::followPlayPosition() {
     const auto frames = static_cast<std::int64_t>((time + kDisplayLeadUs) *
                                                   static_cast<pa_usec_t>(rate_) / PA_USEC_PER_SEC);
     releaseHeard(std::min(frames, written_));
+    if (holding_ && static_cast<std::int64_t>(time * static_cast<pa_usec_t>(rate_) /
+                                              PA_USEC_PER_SEC) >= holdUntil_) {
+        // What was held back for has been heard: the samples since are clipped for the volume
+        // asked for then or later.
+        holding_ = false;
+        inFlightClip_ = clipSinceHold_;
+        applyVolumeLocked();
+    }
 }
 
 void PlaybackStream::releaseHeard(std::int64_t heard) {
     if (heard <= heard_) return;
     // The displays show the sound as heard: at the volume in force as it sounds.
-    const float gain = audio::gainForLevel(volume_.level());
+    const auto gain = static_cast<float>(serverVolume_);
     feed_.ring().releaseWith(tapBase_ + static_cast<std::uint64_t>(heard),
                              [gain](float* samples, std::size_t count) {
                                  audio::applyGainAndClip(samples, count, gain);
@@ -298,7 +341,8 @@ void PlaybackStream::onState(pa_stream* stream, void* self) {
     if (stream != p->stream_) return;
     switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
-            if (p->volume_.level() != p->streamLevel_) p->applyVolumeLocked();
+            if (p->volume_.level() != p->streamLevel_ || p->soundGainDb_ != p->streamGainDb_)
+                p->applyVolumeLocked();
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:

@@ -43,17 +43,21 @@ public:
     // the sound instead of always trailing it.
     static constexpr int kDisplayLeadUs = 8300 + kTapTickUs / 2;
 
+    // `ceilingDbfs` is the highest level any playback may send (0: full scale, the sink's own).
     PlaybackStream(ServerConnection& server, StationDevices& devices, EngineVolumeStage& volume,
                    RingSampleFeed& feed, EngineConnector& connector, ConsoleNotes& notes,
+                   double ceilingDbfs = 0.0,
                    QObject* parent = nullptr);
     ~PlaybackStream() override;
     PlaybackStream(const PlaybackStream&) = delete;
     PlaybackStream& operator=(const PlaybackStream&) = delete;
 
-    // Plays `source` (named `name` on the console) as playback `generation`, replacing any
-    // other; ended follows.
+    // Plays `source` (named `name` on the console) as playback `generation` at `soundGainDb` (its
+    // loudness gain, on top of the wheel), replacing any other; ended follows.
     void play(std::uint64_t generation, std::unique_ptr<FrameSource> source,
-              const QString& name = {});
+              const QString& name = {}, double soundGainDb = 0.0);
+    // The sound's gain of playback `generation` has become known; nothing for any other.
+    void setSoundGain(std::uint64_t generation, double soundGainDb);
     // Stops playback `generation` (or an earlier one still playing); whether it had handed a
     // frame to the server. No ended follows for it.
     bool stop(std::uint64_t generation);
@@ -84,6 +88,10 @@ private:
 
     // Lock held.
     void applyVolumeLocked();
+    // The server volume for the wheel and the sound's gain now, and the chunk stage's clip level
+    // set for the samples written from now on.
+    double stageVolume();
+    bool ceilingBelowFullScale() const { return ceiling_ < 1.0; }
     void open();
     void closeStream();
     void close();
@@ -112,6 +120,16 @@ private:
     std::uint64_t generation_ = 0;
     int rate_ = 0;
     int streamLevel_ = 0;  // the level the stream was opened with
+    double streamGainDb_ = 0.0;
+    double soundGainDb_ = 0.0;
+    const double ceiling_;       // linear
+    double serverVolume_ = 1.0;  // what the server was last told, which the file tap follows
+    // Below full scale: the highest clip level of samples the server may still hold, and the
+    // frame written when the volume was last held down for them.
+    float inFlightClip_ = 1.0f;
+    float clipSinceHold_ = 1.0f;
+    bool holding_ = false;
+    std::int64_t holdUntil_ = 0;
     int error_ = 0;
     bool readerDone_ = false;
     bool cutShort_ = false;      // the source stopped short of its end

@@ -9,10 +9,10 @@ float gainForLevel(int level) {
     return static_cast<float>(std::clamp(level, 0, kMaxLevel)) / static_cast<float>(kUnityLevel);
 }
 
-void applyGainAndClip(float* samples, std::size_t count, float gain) {
+void applyGainAndClip(float* samples, std::size_t count, float gain, float clipLevel) {
     for (std::size_t i = 0; i < count; ++i) {
         const float v = samples[i] * gain;
-        samples[i] = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+        samples[i] = std::isnan(v) ? 0.0f : std::clamp(v, -clipLevel, clipLevel);
     }
 }
 

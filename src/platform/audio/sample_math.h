@@ -16,9 +16,10 @@ inline constexpr int kMaxLevel = 32768;
 // Levels outside 0..32768 are clamped for the gain (the stage still reports them as given).
 float gainForLevel(int level);
 
-// Multiplies by gain and clips to [-1, 1]: gain above unity saturates, never wraps around.
-// NaN, which a float file may hold or an infinity times zero gain makes, becomes silence.
-void applyGainAndClip(float* samples, std::size_t count, float gain);
+// Multiplies by gain and clips to [-clipLevel, clipLevel] (full scale unless told): gain above
+// unity saturates, never wraps around. NaN, which a float file may hold or an infinity times zero
+// gain makes, becomes silence.
+void applyGainAndClip(float* samples, std::size_t count, float gain, float clipLevel = 1.0f);
 
 // How many channels the sink gets for a file: mono stays mono, everything else is stereo.
 int sinkChannelsFor(int fileChannels);

@@ -1,0 +1,331 @@
+#include <ebur128.h>
+#include <sndfile.h>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "integration/monitor_recorder.h"
+#include "platform/audio/audio_components.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/audio/loudness_gain.h"
+#include "platform/audio/loudness_queue.h"
+#include "platform/audio/sample_math.h"
+
+// Loudness and the ceiling as the sink's monitor hears them, measured with the EBU R128 measure.
+
+namespace {
+
+constexpr int kRate = MonitorRecorder::kRate;
+
+// What a recording holds, as heard: a mono recording of a sound played on both speakers is
+// measured as dual mono, as the board measures it.
+struct Heard {
+    double lufs = audio::kMinusInfinityDb;
+    double truePeakDbtp = audio::kMinusInfinityDb;
+    double samplePeakDbfs = audio::kMinusInfinityDb;
+};
+
+Heard measureRecording(const std::vector<float>& x, std::size_t from) {
+    Heard heard;
+    float peak = 0.0f;
+    for (std::size_t i = from; i < x.size(); ++i) peak = std::max(peak, std::abs(x[i]));
+    heard.samplePeakDbfs = audio::linearToDb(peak);
+    ebur128_state* state = ebur128_init(1, kRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    if (!state) return heard;
+    ebur128_set_channel(state, 0, EBUR128_DUAL_MONO);
+    if (from < x.size()) ebur128_add_frames_float(state, x.data() + from, x.size() - from);
+    double lufs = 0.0;
+    if (ebur128_loudness_global(state, &lufs) == EBUR128_SUCCESS) heard.lufs = lufs;
+    double truePeak = 0.0;
+    if (ebur128_true_peak(state, 0, &truePeak) == EBUR128_SUCCESS)
+        heard.truePeakDbtp = audio::linearToDb(truePeak);
+    ebur128_destroy(&state);
+    return heard;
+}
+
+bool writeMono(const QString& path, const std::vector<float>& samples) {
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!f) return false;
+    const auto frames = static_cast<sf_count_t>(samples.size());
+    const sf_count_t n = sf_writef_float(f, samples.data(), frames);
+    sf_close(f);
+    return n == frames;
+}
+
+// Pink noise (Kellet's filter over seeded white noise) whose sample peak is at `peakDbfs`.
+std::vector<float> pinkNoise(double seconds, double peakDbfs) {
+    std::mt19937 generator(19);
+    std::uniform_real_distribution<double> white(-1.0, 1.0);
+    std::vector<double> pink(static_cast<std::size_t>(seconds * kRate));
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    double peak = 0.0;
+    for (double& v : pink) {
+        const double w = white(generator);
+        b0 = 0.99886 * b0 + w * 0.0555179;
+        b1 = 0.99332 * b1 + w * 0.0750759;
+        b2 = 0.96900 * b2 + w * 0.1538520;
+        b3 = 0.86650 * b3 + w * 0.3104856;
+        b4 = 0.55000 * b4 + w * 0.5329522;
+        b5 = -0.7616 * b5 - w * 0.0168980;
+        v = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
+        b6 = w * 0.115926;
+        peak = std::max(peak, std::abs(v));
+    }
+    const double scale = audio::dbToLinear(peakDbfs) / peak;
+    std::vector<float> out(pink.size());
+    for (std::size_t i = 0; i < pink.size(); ++i) out[i] = static_cast<float>(pink[i] * scale);
+    return out;
+}
+
+// A click: 5 ms of a 2 kHz tone, decaying, in 0.2 s of silence.
+std::vector<float> click(double peakDbfs) {
+    std::vector<float> out(static_cast<std::size_t>(0.2 * kRate), 0.0f);
+    const double amplitude = audio::dbToLinear(peakDbfs);
+    const auto length = static_cast<std::size_t>(0.005 * kRate);
+    for (std::size_t i = 0; i < length; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        out[i + out.size() / 4] = static_cast<float>(amplitude * std::exp(-t / 0.002) *
+                                                     std::sin(2.0 * M_PI * 2000.0 * t));
+    }
+    return out;
+}
+
+std::vector<float> squareWave(double seconds, double hz) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * kRate));
+    const auto half = static_cast<std::size_t>(kRate / hz / 2.0);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (i / half) % 2 == 0 ? 1.0f : -1.0f;
+    return out;
+}
+
+std::vector<float> sine(double seconds, double amplitude) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * kRate));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<float>(amplitude *
+                                    std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / kRate));
+    return out;
+}
+
+// One sample of 16-bit recording, in dB near full scale: the recorder's own rounding.
+constexpr double kRecordingStepDb = 0.05;
+
+}  // namespace
+
+class LoudnessOnSoundServerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void everySoundAtTheTarget_data();
+    void everySoundAtTheTarget();
+    void theCeilingHoldsAtFullWheel_data();
+    void theCeilingHoldsAtFullWheel();
+    void offPlaysAsToday_data();
+    void offPlaysAsToday();
+
+private:
+    void makeEngine(const audio::LoudnessSettings& settings);
+    bool recordFor(int ms);
+    // Plays `path` to its end, with the wheel at `level` and at `turnTo` half a second in when
+    // given; the recording from just before the start.
+    std::vector<float> play(const QString& path, int level, int turnTo = -1);
+
+    QTemporaryDir dir_;
+    QElapsedTimer clock_;
+    std::unique_ptr<AudioEngine> engine_;
+    std::unique_ptr<MonitorRecorder> recorder_;
+    std::size_t lastStart_ = 0;  // the recording's size when the last play started
+};
+
+void LoudnessOnSoundServerTest::init() {
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("no sound server: run scripts/sound-server start and export what it prints");
+    clock_.start();
+}
+
+void LoudnessOnSoundServerTest::cleanup() {
+    recorder_.reset();
+    engine_.reset();
+}
+
+void LoudnessOnSoundServerTest::makeEngine(const audio::LoudnessSettings& settings) {
+    engine_ = std::make_unique<AudioEngine>(AudioRoute{}, settings);
+    recorder_ = std::make_unique<MonitorRecorder>(clock_);
+    QVERIFY(recorder_->start());
+    QVERIFY(recordFor(100));
+}
+
+bool LoudnessOnSoundServerTest::recordFor(int ms) {
+    const std::size_t target =
+        recorder_->size() + static_cast<std::size_t>(ms) * MonitorRecorder::kRate / 1000;
+    return QTest::qWaitFor([&] { return recorder_->size() >= target; }, ms + 5000);
+}
+
+std::vector<float> LoudnessOnSoundServerTest::play(const QString& path, int level, int turnTo) {
+    engine_->volumeStage().setLevel(level);
+    engine_->wavFile().setFileName(path);
+    QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
+    const std::size_t before = recorder_->size();
+    lastStart_ = before;
+    engine_->wavOut().start();
+    if (turnTo >= 0) {
+        // Turned once the sound is heard, with the server holding samples clipped for the
+        // volume before.
+        const auto heard = [&] { return onsetIndex(recorder_->samples(), before, 0.01f) >= 0; };
+        if (!QTest::qWaitFor(heard, 5000)) return {};
+        engine_->volumeStage().setLevel(turnTo);
+    }
+    if (ended.isEmpty() && !ended.wait(15000)) return {};
+    if (!recordFor(300)) return {};
+    const auto& x = recorder_->samples();
+    return std::vector<float>(x.begin() + static_cast<std::ptrdiff_t>(before), x.end());
+}
+
+void LoudnessOnSoundServerTest::everySoundAtTheTarget_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("peakDbfs");
+    QTest::addColumn<double>("maxBoostDb");
+    QTest::addColumn<double>("ceilingDbfs");
+    // False: pressed before the measure reached it, so it is measured while it plays.
+    QTest::addColumn<bool>("measuredAhead");
+    // The quietest noise needs more than the default boost to reach the target at all.
+    QTest::newRow("pink noise at -40 dBFS") << "noise" << -40.0 << 40.0 << 0.0 << true;
+    QTest::newRow("pink noise at -20 dBFS") << "noise" << -20.0 << 12.0 << 0.0 << true;
+    QTest::newRow("pink noise at -6 dBFS") << "noise" << -6.0 << 12.0 << 0.0 << true;
+    QTest::newRow("pink noise at -20 dBFS, pressed first")
+        << "noise" << -20.0 << 12.0 << 0.0 << false;
+    QTest::newRow("pink noise at -6 dBFS under -18") << "noise" << -6.0 << 12.0 << -18.0 << true;
+    QTest::newRow("a click at -40 dBFS") << "click" << -40.0 << 12.0 << 0.0 << true;
+}
+
+void LoudnessOnSoundServerTest::everySoundAtTheTarget() {
+    QFETCH(QString, kind);
+    QFETCH(double, peakDbfs);
+    QFETCH(double, maxBoostDb);
+    QFETCH(double, ceilingDbfs);
+    QFETCH(bool, measuredAhead);
+    constexpr double kTarget = -23.0;
+    const audio::LoudnessSettings settings{
+        .targetLufs = kTarget, .maxBoostDb = maxBoostDb, .ceilingDbfs = ceilingDbfs};
+    makeEngine(settings);
+    const QString path =
+        dir_.filePath(QStringLiteral("%1_%2_%3.wav").arg(kind).arg(-peakDbfs).arg(measuredAhead));
+    // Long enough to be measured while it plays on a busy machine.
+    const double seconds = measuredAhead ? 3.0 : 6.0;
+    QVERIFY(writeMono(path, kind == "noise" ? pinkNoise(seconds, peakDbfs) : click(peakDbfs)));
+
+    // The library is measured before the visitor's first press, as at a station's start.
+    LibrarySounds* library = engine_->librarySounds();
+    QVERIFY(library);
+    QSignalSpy drained(engine_->loudness().queue(), &audio::LoudnessQueue::drained);
+    if (measuredAhead) {
+        library->setLibrary({path});
+        QVERIFY(drained.wait(10000));
+    }
+    std::size_t measuredAt = 0;
+    connect(engine_->loudness().queue(), &audio::LoudnessQueue::measured, this,
+            [this, &measuredAt] { measuredAt = recorder_->size(); });
+
+    const std::vector<float> x = play(path, audio::kUnityLevel);
+    QVERIFY2(!x.empty(), "the sound did not end");
+    const std::optional<audio::Loudness> file = engine_->loudness().queue()->loudness(path);
+    QVERIFY(file);
+    // Pressed first, the sound starts at once at 0 dB and its volume follows when its measure
+    // arrives: from then on (and the sink's latency) the target holds.
+    std::size_t from = 0;
+    if (!measuredAhead) {
+        QVERIFY2(measuredAt > lastStart_ && measuredAt + kRate / 2 < lastStart_ + x.size(),
+                 "measured only after the sound had ended");
+        from = measuredAt - lastStart_ + kRate / 4;
+        qInfo("measured %zu ms after the press", (measuredAt - lastStart_) * 1000 / kRate);
+    }
+    const Heard heard = measureRecording(x, from);
+
+    const double gainDb = heard.samplePeakDbfs - file->samplePeakDbfs;
+    qInfo("file %.1f LUFS (whole %.1f), heard %.1f LUFS, gain %.1f dB, true peak %.2f dBTP",
+          file->integratedLufs, file->wholeLufs, heard.lufs, gainDb, heard.truePeakDbtp);
+
+    QVERIFY2(heard.truePeakDbtp <= ceilingDbfs + 0.1,
+             qPrintable(QString("true peak %1 dBTP").arg(heard.truePeakDbtp)));
+    QVERIFY2(gainDb <= maxBoostDb + 0.1, qPrintable(QString("boosted by %1 dB").arg(gainDb)));
+    if (kind == "click") {
+        // Far too short to gate: the cap is what holds it, not a loudness of minus infinity.
+        QVERIFY2(gainDb >= maxBoostDb - 0.5, qPrintable(QString("boosted by %1 dB").arg(gainDb)));
+        return;
+    }
+    // Under a low ceiling the true peak, not the target, sets the gain.
+    const double expected =
+        ceilingDbfs < 0.0 ? file->integratedLufs + audio::soundGainDb(*file, settings) : kTarget;
+    if (ceilingDbfs < 0.0) QVERIFY(expected < kTarget - 2.0);
+    QVERIFY2(std::abs(heard.lufs - expected) <= 1.0,
+             qPrintable(QString("heard at %1 LUFS, expected %2").arg(heard.lufs).arg(expected)));
+}
+
+void LoudnessOnSoundServerTest::theCeilingHoldsAtFullWheel_data() {
+    QTest::addColumn<bool>("normalising");
+    QTest::addColumn<int>("startLevel");
+    QTest::addColumn<int>("turnTo");  // -1: the wheel stays
+    QTest::newRow("off, full wheel") << false << audio::kMaxLevel << -1;
+    QTest::newRow("off, turned up while playing")
+        << false << audio::kUnityLevel / 4 << audio::kMaxLevel;
+    QTest::newRow("at -23 LUFS, full wheel") << true << audio::kMaxLevel << -1;
+}
+
+void LoudnessOnSoundServerTest::theCeilingHoldsAtFullWheel() {
+    QFETCH(bool, normalising);
+    QFETCH(int, startLevel);
+    QFETCH(int, turnTo);
+    constexpr double kCeiling = -12.0;
+    audio::LoudnessSettings settings;
+    settings.ceilingDbfs = kCeiling;
+    if (normalising) settings.targetLufs = -23.0;
+    makeEngine(settings);
+    const QString path = dir_.filePath(QStringLiteral("square.wav"));
+    QVERIFY(writeMono(path, squareWave(1.5, 441.0)));
+
+    const std::vector<float> x = play(path, startLevel, turnTo);
+    QVERIFY2(!x.empty(), "the sound did not end");
+    const Heard heard = measureRecording(x, 0);
+    qInfo("peak %.2f dBFS", heard.samplePeakDbfs);
+    QVERIFY2(heard.samplePeakDbfs <= kCeiling + kRecordingStepDb,
+             qPrintable(QString("peak %1 dBFS").arg(heard.samplePeakDbfs)));
+    if (!normalising)  // at the top of the wheel the ceiling is reached
+        QVERIFY2(heard.samplePeakDbfs >= kCeiling - 0.5,
+                 qPrintable(QString("peak %1 dBFS").arg(heard.samplePeakDbfs)));
+}
+
+void LoudnessOnSoundServerTest::offPlaysAsToday_data() {
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<int>("level");
+    QTest::newRow("half scale at unity") << 0.5 << audio::kUnityLevel;
+    QTest::newRow("quarter scale at the top") << 0.25 << audio::kMaxLevel;
+    QTest::newRow("half scale at a quarter") << 0.5 << audio::kUnityLevel / 4;
+}
+
+void LoudnessOnSoundServerTest::offPlaysAsToday() {
+    QFETCH(double, amplitude);
+    QFETCH(int, level);
+    makeEngine({});
+    QVERIFY(!engine_->librarySounds());
+    QVERIFY(!engine_->loudness().queue());
+    const QString path = dir_.filePath(QStringLiteral("sine.wav"));
+    QVERIFY(writeMono(path, sine(1.0, amplitude)));
+    const std::vector<float> x = play(path, level);
+    QVERIFY2(!x.empty(), "the sound did not end");
+    const double expected =
+        audio::linearToDb(amplitude * static_cast<double>(audio::gainForLevel(level)));
+    const Heard heard = measureRecording(x, 0);
+    QVERIFY2(
+        std::abs(heard.samplePeakDbfs - expected) <= 0.1,
+        qPrintable(QString("peak %1 dBFS, expected %2").arg(heard.samplePeakDbfs).arg(expected)));
+}
+
+QTEST_MAIN(LoudnessOnSoundServerTest)
+#include "loudness_on_sound_server_test.moc"
