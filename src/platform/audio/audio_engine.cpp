@@ -68,6 +68,9 @@ SampleFeed& AudioEngine::liveFeed() {
 bool AudioEngine::isConnected() const {
     return server_->isConnected();
 }
+std::uint64_t AudioEngine::threadTicks() const {
+    return server_->ticks();
+}
 std::size_t AudioEngine::bufferBytes() const {
     return playback_->bufferBytes() + capture_->bufferBytes();
 }
