@@ -116,6 +116,7 @@ StationConfig readStationConfig(const QStringList& arguments,
     if (!config.settingsFile.isEmpty()) file = readStationSettings(config.settingsFile);
     config.notes = file.notes;
     config.portOn = file.portOn;
+    config.idleResetSeconds = file.idleResetSeconds;
     config.input = file.input;
     if (parser.isSet(library)) {
         config.libraryRoot = withSeparator(named);

@@ -18,11 +18,12 @@ struct StationConfig {
     Action action = Action::Run;
     QString message;  // the help, the version or what was wrong with the command line
 
-    QString libraryRoot;   // the root box's start text, ending in the separator
-    bool portOn = false;   // "Check Parallel Port" at start
-    InputSettings input;   // the push buttons beside the port
-    QString settingsFile;  // the settings file found, empty when there is none
-    QStringList notes;     // what to say on the console, one line each
+    QString libraryRoot;       // the root box's start text, ending in the separator
+    bool portOn = false;       // "Check Parallel Port" at start
+    int idleResetSeconds = 0;  // back to the start after that long alone; 0: never
+    InputSettings input;       // the push buttons beside the port
+    QString settingsFile;      // the settings file found, empty when there is none
+    QStringList notes;         // what to say on the console, one line each
 };
 
 // `arguments` as the program was started (the program's name first); `environment` for the

@@ -37,6 +37,21 @@ QString takeAbsoluteFolder(const QString& text, QString& into) {
     return {};
 }
 
+// A whole number of seconds from 0 up to a day; "off" is 0.
+QString takeSeconds(const QString& text, int& into) {
+    constexpr int kLongest = 24 * 60 * 60;
+    if (parseOnOff(text) == false) {
+        into = 0;
+        return {};
+    }
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 0 || seconds > kLongest)
+        return QStringLiteral("not a number of seconds from 0 to %1, ignored").arg(kLongest);
+    into = seconds;
+    return {};
+}
+
 // Comma-separated paths, each trimmed; blanks dropped.
 QString takePaths(const QVariant& value, QStringList& into) {
     into.clear();
@@ -54,6 +69,10 @@ constexpr Key kKeys[] = {
     {"", "port",
      [](const QVariant& value, StationSettings& into) {
          return takeOnOff(textOf(value), into.portOn);
+     }},
+    {"", "idle-reset",
+     [](const QVariant& value, StationSettings& into) {
+         return takeSeconds(textOf(value), into.idleResetSeconds);
      }},
     {"input", "device",
      [](const QVariant& value, StationSettings& into) {

@@ -16,6 +16,9 @@
 struct StationSettings {
     QString library;  // empty when the file names none
     bool portOn = false;
+    // idle-reset=SECONDS: back to the start after that long without a visitor; 0 (or no line,
+    // or "off"): never.
+    int idleResetSeconds = 0;
     InputSettings input;
     QStringList notes;  // what was wrong in the file, one line each
 };

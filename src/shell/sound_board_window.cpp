@@ -49,6 +49,22 @@ bool takesTypedText(const QWidget* widget) {
     return false;
 }
 
+// What a visitor does: a click, a key, a touch, a turn of the wheel.
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TabletPress:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
@@ -76,15 +92,10 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
     }
     view_ = std::make_unique<WindowView>(controls_, *dialog);
     BoardModel::Devices devices = components_.devices;
-    std::vector<SwitchSource*> switches;
-    if (components_.keys != nullptr) {
-        switches.push_back(components_.keys);
-        // Seen before any control of the window, so that a key held for a push button is
-        // taken whichever control has the focus.
-        qApp->installEventFilter(this);
-    }
-    switches.insert(switches.end(), devices.switches.begin(), devices.switches.end());
-    devices.switches = std::move(switches);
+    devices.keys = components_.keys;
+    // Seen before any control of the window, so that a key held for a push button is taken
+    // whichever control has the focus, and any input anywhere restarts the idle wait.
+    qApp->installEventFilter(this);
     board_ = std::make_unique<BoardModel>(std::move(devices), *view_, *view_,
                                           startValuesOf(controls_), this);
     displayPump_ = std::make_unique<DisplayPump>();
@@ -97,10 +108,11 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
 
     fitWorkingHeight();
     board_->startUp();
+    board_->setIdleReset(components_.idleResetSeconds);
 }
 
 SoundBoardWindow::~SoundBoardWindow() {
-    if (components_.keys != nullptr) qApp->removeEventFilter(this);
+    qApp->removeEventFilter(this);
 }
 
 void SoundBoardWindow::setLibraryRoot(const QString& text) {
@@ -168,8 +180,10 @@ void SoundBoardWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SoundBoardWindow::eventFilter(QObject* watched, QEvent* event) {
-    KeyHeldState& keys = *components_.keys;
     const QEvent::Type type = event->type();
+    if (isUserInput(type) && board_) board_->userActivity();
+    if (components_.keys == nullptr) return QWidget::eventFilter(watched, event);
+    KeyHeldState& keys = *components_.keys;
     if (type == QEvent::WindowDeactivate && watched == this) {
         // A key let go in another window is never reported here.
         keys.focusLost();

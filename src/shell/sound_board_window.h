@@ -34,6 +34,8 @@ public:
         KeyHeldState* keys = nullptr;
         // The root box's text at start; empty: the build's default library.
         QString libraryRoot = {};
+        // Seconds without input after which the board goes back to its start; 0: never.
+        int idleResetSeconds = 0;
     };
 
     static constexpr int kWorkingHeight = 500;
