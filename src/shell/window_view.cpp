@@ -181,6 +181,9 @@ void WindowView::restoreStartControls() {
     }
     quietly(c_.framesReadOutBox, [this] { c_.framesReadOutBox->setText(start_.framesCaption); });
     quietly(c_.portValueBox, [this] { c_.portValueBox->setValue(start_.portValue); });
+    // No control holds the focus at start, so none shows its focus frame.
+    if (QWidget* focused = c_.livePanel->window()->focusWidget(); focused != nullptr)
+        c_.livePanel->window()->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
