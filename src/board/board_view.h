@@ -91,6 +91,6 @@ public:
     virtual void showFftLength(int length) = 0;
     virtual void showAmplitudeScale(int scale) = 0;
 
-    // All six displays empty, as at start, and none held.
+    // The six displays as at start: none held.
     virtual void clearDisplays() = 0;
 };
