@@ -8,9 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/service_notify.h"
 #include "app/station_config.h"
 #include "app/station_wiring.h"
 #include "app/stop_signals.h"
+#include "app/system_journal.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/input/input_device_reader.h"
 #include "platform/input/input_settings.h"
@@ -107,6 +109,9 @@ int main(int argc, char* argv[]) {
     }
 
     AudioEngine engine({}, config.loudness);
+    // Under a service the journal reads standard error: the usage record then goes to it with
+    // its fields; elsewhere it stays plain lines.
+    const std::unique_ptr<SystemJournal> journal = SystemJournal::forStandardError();
     ParallelPort port;
     PortSwitchSource portSwitches(port);
     UniformRandom random;
@@ -114,7 +119,9 @@ int main(int argc, char* argv[]) {
     components.keys = &keys;
     components.libraryRoot = config.libraryRoot;
     components.kiosk = config.kiosk;
+    components.idleResetSeconds = config.idleResetSeconds;
     for (const auto& device : devices) components.devices.switches.push_back(device.get());
+    components.devices.journal = journal.get();
     SoundBoardWindow window(components);
     pressed = &window.board();
     window.setHardwareTriggersOn(config.portOn);
@@ -124,10 +131,16 @@ int main(int argc, char* argv[]) {
                          qCInfo(lcStation).noquote() << name << "received: closing the window";
                          window.close();
                      });
-    QObject::connect(&window, &SoundBoardWindow::closed, &app, [&app] {
+    // The heartbeat watches the engine's sound server thread besides the event loop.
+    ServiceNotifier service([&engine] { return engine.threadTicks(); });
+    QObject::connect(&window, &SoundBoardWindow::closed, &app, [&app, &service] {
         qCInfo(lcStation) << "shut down";
+        service.stopping();
         app.quit();
     });
     window.show();
+    // The captions were read as the window was built; ready is told once the event loop turns
+    // with the window shown, as the heartbeat after it needs that loop.
+    QMetaObject::invokeMethod(&service, &ServiceNotifier::ready, Qt::QueuedConnection);
     return app.exec();
 }

@@ -117,6 +117,7 @@ StationConfig readStationConfig(const QStringList& arguments,
     config.notes = file.notes;
     config.portOn = file.portOn;
     config.kiosk = file.kiosk;
+    config.idleResetSeconds = file.idleResetSeconds;
     config.input = file.input;
     config.loudness = file.loudness;
     if (parser.isSet(library)) {

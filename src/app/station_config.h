@@ -21,6 +21,7 @@ struct StationConfig {
     QString libraryRoot;               // the root box's start text, ending in the separator
     bool portOn = false;               // "Check Parallel Port" at start
     bool kiosk = false;                // the window as the station's whole screen
+    int idleResetSeconds = 0;          // back to the start after that long alone; 0: never
     InputSettings input;               // the push buttons beside the port
     audio::LoudnessSettings loudness;  // what every sound is brought to, and the ceiling
     QString settingsFile;              // the settings file found, empty when there is none

@@ -49,6 +49,21 @@ QString takeDebounce(const QString& text, std::chrono::milliseconds& into) {
     return {};
 }
 
+// A whole number of seconds from 0 up to a day; "off" is 0.
+QString takeSeconds(const QString& text, int& into) {
+    constexpr int kLongest = 24 * 60 * 60;
+    if (parseOnOff(text) == false) {
+        into = 0;
+        return {};
+    }
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 0 || seconds > kLongest)
+        return QStringLiteral("not a number of seconds from 0 to %1, ignored").arg(kLongest);
+    into = seconds;
+    return {};
+}
+
 // Comma-separated paths, each trimmed; blanks dropped.
 QString takePaths(const QVariant& value, QStringList& into) {
     into.clear();
@@ -121,6 +136,10 @@ constexpr Key kKeys[] = {
     {"", "max-level",
      [](const QVariant& value, StationSettings& into) {
          return takeDecibels(textOf(value), kLowestCeilingDbfs, 0.0, into.loudness.ceilingDbfs);
+     }},
+    {"", "idle-reset",
+     [](const QVariant& value, StationSettings& into) {
+         return takeSeconds(textOf(value), into.idleResetSeconds);
      }},
     {"input", "device",
      [](const QVariant& value, StationSettings& into) {

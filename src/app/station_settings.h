@@ -25,6 +25,9 @@ struct StationSettings {
     QString library;  // empty when the file names none
     bool portOn = false;
     bool kiosk = false;  // the window as the station's whole screen
+    // idle-reset=SECONDS: back to the start after that long without a visitor; 0 (or no line,
+    // or "off"): never.
+    int idleResetSeconds = 0;
     InputSettings input;
     // Off, up to 12 dB of boost, a ceiling at full scale: every file plays as it is.
     audio::LoudnessSettings loudness;

@@ -1,8 +1,11 @@
 #include "board/board_model.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "platform/audio/audio_devices.h"
 #include "platform/input/switch_source.h"
@@ -14,6 +17,11 @@ namespace {
 // stopped timer is started.
 void enable(QTimer& timer) {
     if (!timer.isActive()) timer.start();
+}
+
+std::optional<QString> labelOrNone(const QString& label) {
+    if (label.isEmpty()) return std::nullopt;
+    return label;
 }
 
 QString openingText(int seconds) {
@@ -31,12 +39,15 @@ BoardModel::BoardModel(Devices devices, BoardView& view, DisplayView& displays, 
       displayView_(displays),
       library_(devices.random),
       displays_(displays, controls.displays),
+      usage_(devices.journal),
+      start_(controls),
       framesTimer_(makeTimer("Timer", kFramesInterval)),
       portTimer_(makeTimer("portTimer", kPortInterval)),
       warningTimer_(makeTimer("MysteryTimer1", halfWaitMs(controls.answerWait))),
       revealTimer_(makeTimer("MysteryTimer2", halfWaitMs(controls.answerWait))),
       hideAnswerTimer_(makeTimer("MysteryTimer3", kHideDelayMs)),
       timedLiveTimer_(makeTimer("SoundBoard", kTimedLiveMs)),
+      idleResetTimer_(makeTimer("idleResetTimer", 0)),
       root_(std::move(controls.libraryRoot)),
       loop_(controls.loop),
       selection_(controls.selection),
@@ -44,13 +55,28 @@ BoardModel::BoardModel(Devices devices, BoardView& view, DisplayView& displays, 
       framesReadOut_(controls.framesReadOut),
       answerWait_(controls.answerWait) {
     sources_.push_back(&devices_.port);
-    sources_.insert(sources_.end(), devices_.switches.begin(), devices_.switches.end());
+    sourceKinds_.push_back(UsageRecord::Source::Port);
+    if (devices_.keys != nullptr) {
+        sources_.push_back(devices_.keys);
+        sourceKinds_.push_back(UsageRecord::Source::Key);
+    }
+    for (SwitchSource* source : devices_.switches) {
+        sources_.push_back(source);
+        sourceKinds_.push_back(UsageRecord::Source::Device);
+    }
+    if (!devices_.clock) {
+        auto elapsed = std::make_shared<QElapsedTimer>();
+        elapsed->start();
+        devices_.clock = [elapsed] { return elapsed->elapsed(); };
+    }
+    idleResetTimer_.setSingleShot(true);
     connect(&framesTimer_, &QTimer::timeout, this, &BoardModel::framesTick);
     connect(&portTimer_, &QTimer::timeout, this, &BoardModel::portTick);
     connect(&warningTimer_, &QTimer::timeout, this, &BoardModel::mysteryTimer1);
     connect(&revealTimer_, &QTimer::timeout, this, &BoardModel::mysteryTimer2);
     connect(&hideAnswerTimer_, &QTimer::timeout, this, &BoardModel::mysteryTimer3);
     connect(&timedLiveTimer_, &QTimer::timeout, this, &BoardModel::timedLiveEnd);
+    connect(&idleResetTimer_, &QTimer::timeout, this, &BoardModel::idleResetTick);
     connect(&devices_.wavOut, &WaveOutput::playbackEnded, this, &BoardModel::playbackEnded);
     connect(&devices_.liveConnector, &FrameConnector::frame, this, &BoardModel::frame);
 }
@@ -95,7 +121,9 @@ void BoardModel::startUp() {
 
 void BoardModel::shutDown() {
     framesTimer_.stop();
+    idleResetTimer_.stop();
     devices_.waveIn.stop();
+    endCapture();
     if (answerLoaded_) view_.unloadAnswer();
     answerLoaded_ = false;
 }
@@ -106,17 +134,38 @@ void BoardModel::categoryClicked(int k) {
     if (k < 0 || k >= board::kCategoryCount) return;
     // A click always cuts the current sound, before the folder is even scanned.
     if (filePlaying_) stopPlayback();
-    pickAndPlay(k + 1);
+    pickAndPlay(k + 1, UsageRecord::Source::Screen, false);
 }
 
-void BoardModel::pickAndPlay(int switchNumber) {
+void BoardModel::pickAndPlay(int switchNumber, UsageRecord::Source source, bool fromSwitch) {
     const SoundDraw draw =
         library_.pickRandomSound(SoundLibrary::categoryFolder(root_, switchNumber));
     noteLabel(draw.label);
     if (!draw.path.isEmpty()) view_.setFileName(draw.fileName);
     // Set also when empty: a category without sounds leaves nothing loaded, so nothing plays.
-    devices_.wavFile.setFileName(draw.path);
-    if (!devices_.wavFile.fileName().isEmpty()) startPlayback();
+    if (!loadFile(draw.path)) return;
+    recordPlay({.source = source,
+                .switchNumber = fromSwitch ? std::optional<int>(switchNumber) : std::nullopt,
+                .category = switchNumber,
+                .label = draw.label,
+                .file = draw.fileName});
+    startPlayback();
+}
+
+// Loads `path` into the file chain; a file that is there but cannot be opened is an error of
+// the record. True when something is loaded.
+bool BoardModel::loadFile(const QString& path) {
+    devices_.wavFile.setFileName(path);
+    if (!devices_.wavFile.fileName().isEmpty()) return true;
+    if (!path.isEmpty())
+        usage_.error("play", QFileInfo(path).fileName(),
+                     QStringLiteral("the file could not be opened"));
+    return false;
+}
+
+void BoardModel::recordPlay(const UsageRecord::Play& play) {
+    lastPlay_ = play;
+    usage_.played(play);
 }
 
 void BoardModel::noteLabel(const std::optional<QString>& label) {
@@ -175,17 +224,23 @@ void BoardModel::actOnSwitches(bool readSources) {
     // at all there is nothing to act on, and the read-out keeps the last value.
     bool anyValue = false;
     int value = 0;
-    for (SwitchSource* source : sources_) {
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        SwitchSource* source = sources_[i];
         if (readSources) source->poll();
         if (!source->hasValue()) continue;
         anyValue = true;
         const int held = source->lowestHeld();
-        if (held > 0 && (value == 0 || held < value)) value = held;
+        if (held > 0 && (value == 0 || held < value)) {
+            value = held;
+            switchSource_ = sourceKinds_[i];
+        }
     }
     showPortProblem();
     showTriggerSources();
     if (!anyValue) return;
     view_.setPortValue(value);
+    // A switch held is someone at the station, whether it acts or not.
+    if (value > 0) userActivity();
 
     // Every test reads `busy` anew, so an action that starts something shuts out the rest. No
     // stop comes first and the selection boxes are not consulted: a switch only ever acts
@@ -193,7 +248,7 @@ void BoardModel::actOnSwitches(bool readSources) {
     for (int n = 1; n <= board::kTimedLivePortValue; ++n) {
         if (value != n || busy_) continue;
         if (n <= board::kLastCategoryPortValue) {
-            pickAndPlay(n);
+            pickAndPlay(n, switchSource_, true);
         } else if (n == board::kMysteryPortValue) {
             mysteryFromPort();
         } else {
@@ -207,6 +262,7 @@ void BoardModel::showPortProblem() {
     if (why == portProblem_) return;
     portProblem_ = why;
     view_.setPortProblem(why);
+    if (!why.isEmpty()) usage_.error("port", std::nullopt, why);
 }
 
 void BoardModel::showTriggerSources() {
@@ -228,7 +284,25 @@ void BoardModel::selectFile() {
     const std::optional<QString> path = view_.chooseWaveFile();
     if (!path) return;
     devices_.wavFile.setFileName(*path);
+    const QString name = QFileInfo(*path).fileName();
+    // A file that cannot be opened is told by the playback that plays nothing.
+    lastPlay_ = {.source = UsageRecord::Source::Screen,
+                 .switchNumber = std::nullopt,
+                 .category = std::nullopt,
+                 .label = std::nullopt,
+                 .file = name};
+    if (!devices_.wavFile.fileName().isEmpty()) recordPlay(lastPlay_);
     // A file that is playing is not stopped first: the new one simply takes over.
+    startPlayback();
+}
+
+void BoardModel::playClicked() {
+    if (!devices_.wavFile.fileName().isEmpty()) {
+        UsageRecord::Play again = lastPlay_;
+        again.source = UsageRecord::Source::Screen;
+        again.switchNumber.reset();
+        recordPlay(again);
+    }
     startPlayback();
 }
 
@@ -255,11 +329,15 @@ void BoardModel::playbackEnded() {
     // Only a fully checked box loops; a grey one does not. A playback that played nothing (its
     // start failed, or the file holds no frames) is not restarted: it would fail again at
     // once, for ever, and hold `busy`; the loop ends as after a Stop.
-    if (loop_ == Qt::Checked && !userStopped_ && devices_.wavOut.lastPlaybackPlayed()) {
+    const bool played = devices_.wavOut.lastPlaybackPlayed();
+    if (loop_ == Qt::Checked && !userStopped_ && played) {
         devices_.wavFile.setPosition(0);
         devices_.wavOut.start();
         return;
     }
+    if (!played && !userStopped_)
+        usage_.error("play", lastPlay_.file, QStringLiteral("nothing of the file was played"));
+    restartIdleWait();
     // During a mystery game the game itself releases `busy` when its answer window hides.
     if (!mysteryActive_) busy_ = false;
     view_.setPlayEnabled(true);
@@ -301,6 +379,13 @@ void BoardModel::mysteryStart(bool fromButton) {
 
     answerLabel_ = pick.label;
     answerFileName_ = pick.fileName;
+    lastPlay_ = {
+        .source = fromButton ? UsageRecord::Source::Screen : switchSource_,
+        .switchNumber = fromButton ? std::nullopt : std::optional<int>(board::kMysteryPortValue),
+        .category = pick.category,
+        .label = labelOrNone(pick.label),
+        .file = pick.fileName};
+    usage_.mysteryDrawn(lastPlay_);
     // The stop comes only after a playable draw, so a failed draw never cuts what plays.
     if (fromButton && filePlaying_) stopPlayback();
     startPlayback();
@@ -324,6 +409,7 @@ void BoardModel::mysteryTimer2() {
         view_.setAnswerText(QStringLiteral("Here is the answer."));
         view_.setAnswerNamesShown(true);
         view_.setAnswerNames(answerLabel_, answerFileName_);
+        usage_.mysteryRevealed(answerLabel_, answerFileName_);
     }
     enable(hideAnswerTimer_);
     revealTimer_.stop();
@@ -334,6 +420,7 @@ void BoardModel::mysteryTimer3() {
     if (answerLoaded_) view_.hideAnswer();
     busy_ = false;
     mysteryActive_ = false;
+    restartIdleWait();
 }
 
 void BoardModel::answerWaitChanged(int seconds) {
@@ -349,11 +436,19 @@ void BoardModel::liveStart() {
     devices_.waveIn.setSampleRate(captureRate());
     devices_.waveIn.start();
     busy_ = true;
+    // A start during a capture carries on with it.
+    if (captureRunning_) return;
+    captureRunning_ = true;
+    captureSource_ = UsageRecord::Source::Screen;
+    captureStartMs_ = now();
+    captureOverflows_ = 0;
+    captureRate_ = captureRate();
 }
 
 void BoardModel::liveStop() {
     devices_.waveIn.stop();
     userStopped_ = true;
+    endCapture();
 }
 
 void BoardModel::timedLiveStart() {
@@ -362,6 +457,7 @@ void BoardModel::timedLiveStart() {
     // ended and released `busy`) keeps that capture's end, as the game's timers keep theirs.
     enable(timedLiveTimer_);
     liveStart();
+    captureSource_ = switchSource_;
 }
 
 void BoardModel::timedLiveEnd() {
@@ -370,9 +466,22 @@ void BoardModel::timedLiveEnd() {
     liveTimed_ = false;
     busy_ = false;
     timedLiveTimer_.stop();
+    endCapture();
+}
+
+void BoardModel::endCapture() {
+    if (!captureRunning_) return;
+    captureRunning_ = false;
+    usage_.captured(captureSource_, captureRate_, now() - captureStartMs_, captureOverflows_);
+    restartIdleWait();
+}
+
+qint64 BoardModel::now() const {
+    return devices_.clock();
 }
 
 void BoardModel::overflow() {
+    if (captureRunning_) ++captureOverflows_;
     overflowLit_ = true;
     view_.setLedLit(BoardView::Led::Pcm1, true);
     view_.setLedLit(BoardView::Led::Pcm2, true);
@@ -403,4 +512,73 @@ void BoardModel::framesTick() {
 
 void BoardModel::framesReadOutChanged(Qt::CheckState state) {
     framesReadOut_ = state;
+}
+
+// Idle reset.
+
+void BoardModel::setIdleReset(int seconds) {
+    idleResetSeconds_ = std::max(0, seconds);
+    const std::int64_t ms = static_cast<std::int64_t>(idleResetSeconds_) * 1000;
+    idleResetTimer_.setInterval(
+        static_cast<int>(std::min<std::int64_t>(ms, std::numeric_limits<int>::max())));
+    if (idleResetSeconds_ > 0)
+        idleResetTimer_.start();
+    else
+        idleResetTimer_.stop();
+}
+
+void BoardModel::userActivity() {
+    restartIdleWait();
+}
+
+void BoardModel::restartIdleWait() {
+    if (idleResetSeconds_ > 0) idleResetTimer_.start();
+}
+
+void BoardModel::idleResetTick() {
+    idleResetTimer_.stop();
+    if (idleResetSeconds_ == 0) return;
+    // Whatever runs is someone's visit still: the wait starts again when it ends.
+    if (filePlaying_ || mysteryActive_ || captureRunning_ || liveTimed_) {
+        restartIdleWait();
+        return;
+    }
+    resetToStart();
+    usage_.idleReset(idleResetSeconds_);
+}
+
+void BoardModel::resetToStart() {
+    view_.restoreStartControls();
+    displayView_.clearDisplays();
+    if (answerLoaded_) view_.unloadAnswer();
+    answerLoaded_ = false;
+    view_.showFileView();
+    view_.setFileName(QString());
+    view_.setPlayEnabled(false);
+    view_.setStopEnabled(false);
+    devices_.wavFile.setFileName(QString());
+    lastPlay_ = {};
+    devices_.volumeStage.setLevel(start_.volume);
+
+    loop_ = start_.loop;
+    selection_ = start_.selection;
+    framesReadOut_ = start_.framesReadOut;
+    answerWaitChanged(start_.answerWait);
+    lastFrames_ = 0;
+    for (BoardView::Led led :
+         {BoardView::Led::Pcm1, BoardView::Led::Gain1, BoardView::Led::Pcm2, BoardView::Led::Gain2})
+        view_.setLedLit(led, false);
+    overflowLit_ = false;
+    busy_ = false;
+    liveTimed_ = false;
+    mysteryActive_ = false;
+    userStopped_ = false;
+    sampleRate_ = kStartSampleRate;
+    displayView_.setSampleRate(DisplayView::Chain::Live, DisplayView::Kind::Spectrogram,
+                               sampleRate_);
+    displays_.resetToStart();
+    if (root_ != start_.libraryRoot) {
+        root_ = start_.libraryRoot;
+        loadButtonCaptions();
+    }
 }

@@ -6,12 +6,15 @@
 #include <Qt>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "board/board_constants.h"
 #include "board/board_view.h"
 #include "board/display_settings.h"
 #include "board/sound_library.h"
+#include "board/usage_record.h"
 #include "platform/analysis/limits.h"
 
 class FrameConnector;
@@ -36,7 +39,10 @@ inline std::array<Qt::CheckState, board::kCategoryCount> allChecked() {
 //
 // Its six timers are children named as the window names them ("Timer", "portTimer",
 // "MysteryTimer1" to "MysteryTimer3", "SoundBoard"); each one-shot sequence disables its
-// timer when it fires.
+// timer when it fires. A seventh, "idleResetTimer", waits for the station to be left alone.
+//
+// It writes the usage record: each sound played and from where, each mystery game, each live
+// capture, each idle reset and each failure to play.
 class BoardModel : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +61,13 @@ public:
         std::vector<SwitchSource*> switches = {};
         // Told every sound of every category whenever the captions are read; none by default.
         LibrarySounds* librarySounds = nullptr;
+        // The window's keys as push buttons, polled after the port and before `switches`;
+        // none by default.
+        SwitchSource* keys = nullptr;
+        // Where the usage record goes with its fields; none: standard error alone.
+        UsageJournal* journal = nullptr;
+        // Milliseconds on a steady clock, for the length of a capture; empty: the process's.
+        std::function<qint64()> clock = {};
     };
 
     // The start values of the controls the board consults after they have changed.
@@ -65,6 +78,7 @@ public:
         Qt::CheckState portCheck = Qt::Unchecked;
         Qt::CheckState framesReadOut = Qt::Checked;
         int answerWait = 5;
+        int volume = 16384;
         DisplaySettings::Start displays;
     };
 
@@ -131,6 +145,19 @@ public:
     void framesTick();
     void framesReadOutChanged(Qt::CheckState state);
 
+    // The Play button: the loaded file again, from the screen.
+    void playClicked();
+
+    // Idle reset: after `seconds` with no input and nothing running, the board comes back to
+    // what it showed right after start. 0 (the default) turns it off.
+    void setIdleReset(int seconds);
+    int idleResetSeconds() const { return idleResetSeconds_; }
+    // A click, key, touch or push button anywhere in the window: the wait starts again.
+    void userActivity();
+    void idleResetTick();
+    // A live capture runs, timed or not.
+    bool captureRunning() const { return captureRunning_; }
+
     DisplaySettings& displaySettings() { return displays_; }
 
     // The state the handlers share.
@@ -161,8 +188,14 @@ public:
 
 private:
     QTimer& makeTimer(const char* name, int interval);
-    void pickAndPlay(int switchNumber);
+    void pickAndPlay(int switchNumber, UsageRecord::Source source, bool fromSwitch);
     void actOnSwitches(bool readSources);
+    bool loadFile(const QString& path);
+    void recordPlay(const UsageRecord::Play& play);
+    void endCapture();
+    void restartIdleWait();
+    qint64 now() const;
+    void resetToStart();
     void mysteryStart(bool fromButton);
     void noteLabel(const std::optional<QString>& label);
     void showPortProblem();
@@ -173,8 +206,12 @@ private:
     DisplayView& displayView_;
     SoundLibrary library_;
     DisplaySettings displays_;
-    // The port first, then the sources beside it, in the order the summary names them.
+    // The port first, then the sources beside it, in the order the summary names them, and
+    // what each one is in the usage record.
     std::vector<SwitchSource*> sources_;
+    std::vector<UsageRecord::Source> sourceKinds_;
+    UsageRecord usage_;
+    const Controls start_;
 
     QTimer& framesTimer_;  // "Timer"
     QTimer& portTimer_;
@@ -183,6 +220,8 @@ private:
     QTimer& revealTimer_;      // "MysteryTimer2"
     QTimer& hideAnswerTimer_;  // "MysteryTimer3"
     QTimer& timedLiveTimer_;   // "SoundBoard"
+    QTimer& idleResetTimer_;
+    int idleResetSeconds_ = 0;
 
     // The values of the controls, as they last changed.
     QString root_;
@@ -211,4 +250,14 @@ private:
     bool answerLoaded_ = false;
     QString answerLabel_;
     QString answerFileName_;
+
+    // The usage record's side: what the last start played, for the Play button; the source
+    // of the push button that acted last; the capture under way.
+    UsageRecord::Play lastPlay_;
+    UsageRecord::Source switchSource_ = UsageRecord::Source::Port;
+    bool captureRunning_ = false;
+    UsageRecord::Source captureSource_ = UsageRecord::Source::Screen;
+    qint64 captureStartMs_ = 0;
+    int captureOverflows_ = 0;
+    std::int32_t captureRate_ = 0;
 };

@@ -46,6 +46,10 @@ public:
     virtual void showAnswer() = 0;
     virtual void hideAnswer() = 0;
     virtual void unloadAnswer() = 0;
+
+    // Every control a visitor can change back at the value it had when the window was built,
+    // without telling the board: the board puts its own side back itself.
+    virtual void restoreStartControls() = 0;
 };
 
 // The six analysis displays: three kinds, each once in the live chain and once in the file
@@ -86,4 +90,7 @@ public:
     // The spinners `fftLenSpin` and `ampScaleSpin`.
     virtual void showFftLength(int length) = 0;
     virtual void showAmplitudeScale(int scale) = 0;
+
+    // The six displays as at start: none held.
+    virtual void clearDisplays() = 0;
 };

@@ -18,6 +18,7 @@ constexpr int kPalettePositions = static_cast<int>(analysis::kPaletteNames.size(
 
 DisplaySettings::DisplaySettings(DisplayView& view, Start start)
     : view_(view),
+      start_(start),
       fftLength_(analysis::clampInt(analysis::clampFftLength(start.fftLength),
                                     analysis::kMinFftLength, kMaxFftLength)),
       amplitudeScale_(start.amplitudeScale),
@@ -27,6 +28,19 @@ DisplaySettings::DisplaySettings(DisplayView& view, Start start)
 void DisplaySettings::startUp() {
     drawScaleClicked(drawScale_);
     scrollClicked(scroll_);
+}
+
+void DisplaySettings::resetToStart() {
+    setFftLength(start_.fftLength);
+    applyFftLength();
+    setAmplitudeScale(start_.amplitudeScale);
+    sensitivityChanged(kStartSensitivity);
+    paletteChanged(kStartPalettePosition);
+    accelerateClicked(Qt::Unchecked);
+    embossedClicked(Qt::Unchecked);
+    logAmplitudeClicked(Qt::Unchecked);
+    drawScaleClicked(start_.drawScale);
+    scrollClicked(start_.scroll);
 }
 
 void DisplaySettings::setFftLength(int length) {

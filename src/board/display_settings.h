@@ -13,6 +13,9 @@ public:
     // The longest FFT the displays take: the spinner shows every length up to it on its four
     // digits.
     static constexpr int kMaxFftLength = 8192;
+    // The displays' own design values, which start-up leaves in force.
+    static constexpr int kStartSensitivity = -90;
+    static constexpr int kStartPalettePosition = 1;
 
     struct Start {
         int fftLength = 512;
@@ -26,6 +29,9 @@ public:
     // Start-up applies the draw-scale and scroll boxes only; the displays keep their own
     // design values for everything else.
     void startUp();
+    // Every setting back to what the displays showed at start, the shared values as built and
+    // the rest at the displays' design values, each told again.
+    void resetToStart();
 
     void fftDown();
     void fftUp();
@@ -54,6 +60,7 @@ private:
     void setAmplitudeScale(int scale);
 
     DisplayView& view_;
+    Start start_;
     int fftLength_;
     int amplitudeScale_;
     Qt::CheckState drawScale_;

@@ -131,6 +131,7 @@ MysteryDraw SoundLibrary::pickMysterySound(const QString& root, const Selection&
             pick.path = draw.path;
             pick.fileName = draw.fileName;
             pick.label = draw.label.value_or(QString());
+            pick.category = *number;
             break;
         }
         if (!ineligible[idx]) {

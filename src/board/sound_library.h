@@ -21,7 +21,8 @@ struct SoundDraw {
 struct MysteryDraw {
     QString path;
     QString fileName;
-    QString label;  // label of the category accepted; empty when it has no label file
+    QString label;     // label of the category accepted; empty when it has no label file
+    int category = 0;  // the switch number of the category accepted; 0 with no game
     // The last label met in any folder drawn from, accepted or not; none when no folder had one.
     std::optional<QString> lastLabelMet;
 };

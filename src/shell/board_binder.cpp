@@ -34,6 +34,7 @@ BoardModel::Controls startValuesOf(const WindowControls& c) {
     start.portCheck = c.portCheckBox->checkState();
     start.framesReadOut = c.framesReadOutBox->checkState();
     start.answerWait = c.answerWaitBox->value();
+    start.volume = c.volumeWheel->value();
     start.displays.fftLength = c.liveDisplays.spectrogram->fftLength();
     start.displays.amplitudeScale = c.liveDisplays.spectrogram->amplitudeScale();
     start.displays.drawScale = c.drawScaleBox->checkState();
@@ -59,7 +60,7 @@ void bindControls(const WindowControls& c, BoardModel& board, QObject& context) 
     onState(c.portCheckBox, context, [b](Qt::CheckState s) { b->portCheckChanged(s); });
 
     QObject::connect(c.selectFileButton, &QPushButton::clicked, &context, [b] { b->selectFile(); });
-    QObject::connect(c.playButton, &QPushButton::clicked, &context, [b] { b->startPlayback(); });
+    QObject::connect(c.playButton, &QPushButton::clicked, &context, [b] { b->playClicked(); });
     QObject::connect(c.fileStopButton, &QPushButton::clicked, &context, [b] { b->stopPlayback(); });
     onState(c.loopBox, context, [b](Qt::CheckState s) { b->loopChanged(s); });
     QObject::connect(c.volumeWheel, &Wheel::valueChanged, &context,

@@ -51,6 +51,22 @@ bool takesTypedText(const QWidget* widget) {
     return false;
 }
 
+// What a visitor does: a click, a key, a touch, a turn of the wheel.
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TabletPress:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
@@ -79,15 +95,10 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
     }
     view_ = std::make_unique<WindowView>(controls_, *dialog);
     BoardModel::Devices devices = components_.devices;
-    std::vector<SwitchSource*> switches;
-    if (components_.keys != nullptr) {
-        switches.push_back(components_.keys);
-        // Seen before any control of the window, so that a key held for a push button is
-        // taken whichever control has the focus.
-        qApp->installEventFilter(this);
-    }
-    switches.insert(switches.end(), devices.switches.begin(), devices.switches.end());
-    devices.switches = std::move(switches);
+    devices.keys = components_.keys;
+    // Seen before any control of the window, so that a key held for a push button is taken
+    // whichever control has the focus, and any input anywhere restarts the idle wait.
+    qApp->installEventFilter(this);
     board_ = std::make_unique<BoardModel>(std::move(devices), *view_, *view_,
                                           startValuesOf(controls_), this);
     displayPump_ = std::make_unique<DisplayPump>();
@@ -100,13 +111,14 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
 
     fitWorkingHeight();
     board_->startUp();
+    board_->setIdleReset(components_.idleResetSeconds);
     if (components_.kiosk) kiosk_ = std::make_unique<KioskScreen>(*this);
 }
 
 SoundBoardWindow::~SoundBoardWindow() {
     // The screen hands the window back before the window goes.
     kiosk_.reset();
-    if (components_.keys != nullptr) qApp->removeEventFilter(this);
+    qApp->removeEventFilter(this);
 }
 
 void SoundBoardWindow::setLibraryRoot(const QString& text) {
@@ -185,8 +197,10 @@ bool SoundBoardWindow::isBoardWindow(const QWidget* window) const {
 }
 
 bool SoundBoardWindow::eventFilter(QObject* watched, QEvent* event) {
-    KeyHeldState& keys = *components_.keys;
     const QEvent::Type type = event->type();
+    if (isUserInput(type) && board_) board_->userActivity();
+    if (components_.keys == nullptr) return QWidget::eventFilter(watched, event);
+    KeyHeldState& keys = *components_.keys;
     const auto* target = qobject_cast<const QWidget*>(watched);
     if (type == QEvent::WindowDeactivate && target != nullptr && isBoardWindow(target)) {
         // A key let go in another window is never reported here; the focus passing between

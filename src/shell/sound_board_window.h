@@ -38,6 +38,8 @@ public:
         // The window as the station's whole screen (see KioskScreen): shown there, scaled,
         // and closed only by close() on the window itself, the stop path.
         bool kiosk = false;
+        // Seconds without input after which the board goes back to its start; 0: never.
+        int idleResetSeconds = 0;
     };
 
     static constexpr int kWorkingHeight = 500;

@@ -7,17 +7,46 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "platform/controls/file_chooser.h"
 #include "platform/controls/led.h"
 #include "platform/controls/led_spinner.h"
+#include "platform/controls/multi_switch.h"
 #include "platform/controls/number_box.h"
 #include "platform/controls/panel.h"
+#include "platform/controls/wheel.h"
+#include "platform/displays/analysis_display.h"
 #include "platform/displays/spectrogram_display.h"
 #include "platform/files/file_names.h"
 
 WindowView::WindowView(const WindowControls& controls, FileChooser& chooser)
-    : c_(controls), chooser_(chooser) {}
+    : c_(controls), chooser_(chooser), start_(startOf()) {}
+
+std::array<QCheckBox*, 6> WindowView::displayBoxes() const {
+    return {c_.framesReadOutBox, c_.accelerateBox,   c_.embossedBox,
+            c_.drawScaleBox,     c_.logAmplitudeBox, c_.scrollBox};
+}
+
+WindowView::StartControls WindowView::startOf() const {
+    StartControls start{};
+    start.libraryRoot = c_.libraryRootBox->text();
+    start.fileName = c_.fileNameBox->text();
+    start.loop = c_.loopBox->checkState();
+    for (std::size_t k = 0; k < c_.selectionBoxes.size(); ++k)
+        start.selection[k] = c_.selectionBoxes[k]->checkState();
+    start.answerWait = c_.answerWaitBox->value();
+    start.volume = c_.volumeWheel->value();
+    start.fftLength = c_.fftLenSpin->value();
+    start.amplitudeScale = c_.ampScaleSpin->value();
+    start.sensitivity = c_.sensitivitySpin->value();
+    start.palettePosition = c_.paletteSwitch->position();
+    const std::array<QCheckBox*, 6> boxes = displayBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i) start.displayBoxes[i] = boxes[i]->checkState();
+    start.framesCaption = c_.framesReadOutBox->text();
+    start.portValue = c_.portValueBox->value();
+    return start;
+}
 
 WindowView::~WindowView() {
     unloadAnswer();
@@ -138,6 +167,39 @@ void WindowView::unloadAnswer() {
     answer_ = nullptr;
 }
 
+void WindowView::restoreStartControls() {
+    const auto quietly = [](QObject* control, const auto& set) {
+        const QSignalBlocker blocker(control);
+        set();
+    };
+    quietly(c_.libraryRootBox, [this] {
+        c_.libraryRootBox->setText(start_.libraryRoot);
+        c_.libraryRootBox->setCursorPosition(0);
+    });
+    quietly(c_.fileNameBox, [this] { c_.fileNameBox->setText(start_.fileName); });
+    quietly(c_.loopBox, [this] { c_.loopBox->setCheckState(start_.loop); });
+    for (std::size_t k = 0; k < c_.selectionBoxes.size(); ++k) {
+        QCheckBox* box = c_.selectionBoxes[k];
+        quietly(box, [box, state = start_.selection[k]] { box->setCheckState(state); });
+    }
+    quietly(c_.answerWaitBox, [this] { c_.answerWaitBox->setValue(start_.answerWait); });
+    quietly(c_.volumeWheel, [this] { c_.volumeWheel->setValue(start_.volume); });
+    quietly(c_.fftLenSpin, [this] { c_.fftLenSpin->setValue(start_.fftLength); });
+    quietly(c_.ampScaleSpin, [this] { c_.ampScaleSpin->setValue(start_.amplitudeScale); });
+    quietly(c_.sensitivitySpin, [this] { c_.sensitivitySpin->setValue(start_.sensitivity); });
+    quietly(c_.paletteSwitch, [this] { c_.paletteSwitch->setPosition(start_.palettePosition); });
+    const std::array<QCheckBox*, 6> boxes = displayBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        QCheckBox* box = boxes[i];
+        quietly(box, [box, state = start_.displayBoxes[i]] { box->setCheckState(state); });
+    }
+    quietly(c_.framesReadOutBox, [this] { c_.framesReadOutBox->setText(start_.framesCaption); });
+    quietly(c_.portValueBox, [this] { c_.portValueBox->setValue(start_.portValue); });
+    // No control holds the focus at start, so none shows its focus frame.
+    if (QWidget* focused = c_.livePanel->window()->focusWidget(); focused != nullptr)
+        c_.livePanel->window()->setFocus(Qt::OtherFocusReason);
+}
+
 namespace {
 
 DisplayKind displayKind(DisplayView::Kind kind) {
@@ -219,4 +281,8 @@ void WindowView::showFftLength(int length) {
 
 void WindowView::showAmplitudeScale(int scale) {
     c_.ampScaleSpin->setValue(scale);
+}
+
+void WindowView::clearDisplays() {
+    for (const DisplayChain* chain : chains()) chain->setHeld(false);
 }

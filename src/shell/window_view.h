@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
+#include <Qt>
 #include <array>
 
 #include "board/board_view.h"
@@ -8,6 +10,7 @@
 #include "shell/window_controls.h"
 
 class FileChooser;
+class QCheckBox;
 class QWidget;
 
 // What the board shows, put on the window's controls and on the answer window.
@@ -42,6 +45,7 @@ public:
     void showAnswer() override;
     void hideAnswer() override;
     void unloadAnswer() override;
+    void restoreStartControls() override;
 
     void setSampleRate(Chain chain, Kind kind, int rate) override;
     void setFftLength(Kind kind, int length) override;
@@ -53,13 +57,34 @@ public:
     void setColourMap(int map) override;
     void showFftLength(int length) override;
     void showAmplitudeScale(int scale) override;
+    void clearDisplays() override;
 
 private:
     MysteryAnswer& answer();
     // Both chains, the live one first.
     std::array<const DisplayChain*, 2> chains() const;
 
+    // What restoreStartControls puts back, read from the controls as built.
+    struct StartControls {
+        QString libraryRoot;
+        QString fileName;
+        Qt::CheckState loop;
+        std::array<Qt::CheckState, board::kCategoryCount> selection;
+        int answerWait;
+        int volume;
+        int fftLength;
+        int amplitudeScale;
+        int sensitivity;
+        int palettePosition;
+        std::array<Qt::CheckState, 6> displayBoxes;  // frames, accelerate ... scroll
+        QString framesCaption;
+        int portValue;
+    };
+    StartControls startOf() const;
+    std::array<QCheckBox*, 6> displayBoxes() const;
+
     const WindowControls& c_;
     FileChooser& chooser_;
+    const StartControls start_;
     QPointer<MysteryAnswer> answer_;
 };

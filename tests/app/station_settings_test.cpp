@@ -296,6 +296,38 @@ private slots:
         QCOMPARE(settings.notes, file.notes(notes));
     }
 
+    void idleResetSeconds_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QStringList>("notes");
+        const QString bad = QStringLiteral(": not a number of seconds from 0 to 86400, ignored");
+        QTest::newRow("no line: off") << QByteArray("port=on\n") << 0 << QStringList();
+        QTest::newRow("two minutes") << QByteArray("idle-reset=120\n") << 120 << QStringList();
+        QTest::newRow("spaces around") << QByteArray("idle-reset = 45 \n") << 45 << QStringList();
+        QTest::newRow("0 is off") << QByteArray("idle-reset=0\n") << 0 << QStringList();
+        QTest::newRow("off") << QByteArray("idle-reset=off\n") << 0 << QStringList();
+        QTest::newRow("a day") << QByteArray("idle-reset=86400\n") << 86400 << QStringList();
+        QTest::newRow("more than a day")
+            << QByteArray("idle-reset=86401\n") << 0 << QStringList{"idle-reset=86401" + bad};
+        QTest::newRow("negative") << QByteArray("idle-reset=-5\n") << 0
+                                  << QStringList{"idle-reset=-5" + bad};
+        QTest::newRow("with a unit")
+            << QByteArray("idle-reset=2min\n") << 0 << QStringList{"idle-reset=2min" + bad};
+        QTest::newRow("on is no number")
+            << QByteArray("idle-reset=on\n") << 0 << QStringList{"idle-reset=on" + bad};
+        QTest::newRow("in a group it is none of ours")
+            << QByteArray("[input]\nidle-reset=30\n") << 0 << QStringList();
+    }
+    void idleResetSeconds() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, seconds);
+        QFETCH(QStringList, notes);
+        const SettingsFile file(text);
+        const StationSettings settings = file.read();
+        QCOMPARE(settings.idleResetSeconds, seconds);
+        QCOMPARE(settings.notes, file.notes(notes));
+    }
+
     // One entry beside a good one: the entry maps or is said and skipped, and the good one
     // always counts.
     void switchEntriesMapOrAreSaidAndSkipped_data() {

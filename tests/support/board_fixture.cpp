@@ -6,12 +6,14 @@
 
 BoardRig::BoardRig() : BoardRig(BoardModel::Controls{}) {}
 
-BoardRig::BoardRig(const BoardModel::Controls& controls, std::vector<SwitchSource*> switches) {
+BoardRig::BoardRig(const BoardModel::Controls& controls, std::vector<SwitchSource*> switches,
+                   SwitchSource* keys) {
     BoardModel::Controls start = controls;
     if (start.libraryRoot.isEmpty()) start.libraryRoot = root();
     model_ = std::make_unique<BoardModel>(
         BoardModel::Devices{wavFile, volumeStage, wavOut, waveIn, liveConnector, portSwitches,
-                            random, std::move(switches), &librarySounds},
+                            random, std::move(switches), &librarySounds, keys, &usage,
+                            [this] { return clockMs; }},
         view, view, start);
 }
 

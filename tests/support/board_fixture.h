@@ -10,18 +10,21 @@
 #include "board/board_model.h"
 #include "platform/port/port_switch_source.h"
 #include "support/fake_audio.h"
+#include "support/fake_journal.h"
 #include "support/fake_port.h"
 #include "support/fake_view.h"
 #include "support/scripted_random.h"
 
 // The board model with every device faked, a fake view, and a real library root in a
 // temporary folder; all thirty selection boxes start checked, the port check box off. The
-// doubles share one log. Start-up is not run: each test starts from the created state.
+// doubles share one log; the usage record goes to a fake journal, and a capture's length is
+// measured on a clock the test sets. Start-up is not run: each test starts from the created
+// state.
 class BoardRig {
 public:
     BoardRig();
     explicit BoardRig(const BoardModel::Controls& controls,
-                      std::vector<SwitchSource*> switches = {});
+                      std::vector<SwitchSource*> switches = {}, SwitchSource* keys = nullptr);
 
     BoardModel& board() { return *model_; }
     // One of the model's timers, by its window name.
@@ -50,6 +53,8 @@ public:
     PortSwitchSource portSwitches{port};
     ScriptedRandom random{&log};
     FakeView view{log};
+    FakeJournal usage;
+    qint64 clockMs = 0;
 
 private:
     std::unique_ptr<BoardModel> model_;

@@ -111,6 +111,10 @@ public:
         answerVisible = false;
         ++answerUnloads;
     }
+    void restoreStartControls() override {
+        log_.add(QStringLiteral("view.restoreStartControls"));
+        ++restores;
+    }
 
     // DisplayView: a setting for a kind is logged once and kept for both chains.
     void setSampleRate(Chain chain, Kind kind, int rate) override {
@@ -165,6 +169,10 @@ public:
         log_.add(QStringLiteral("view.showAmplitudeScale(%1)").arg(scale));
         amplitudeShown = scale;
     }
+    void clearDisplays() override {
+        log_.add(QStringLiteral("view.clearDisplays"));
+        ++displayClears;
+    }
 
     Shown& at(Kind kind, Chain chain = Chain::Live) { return displays[index(kind, chain)]; }
     const Shown& at(Kind kind, Chain chain = Chain::Live) const {
@@ -201,6 +209,8 @@ public:
     std::array<Shown, 6> displays{};
     int fftShown = 512;
     int amplitudeShown = 30;
+    int restores = 0;
+    int displayClears = 0;
 
 private:
     static std::size_t index(Kind kind, Chain chain) {

@@ -82,6 +82,9 @@ EngineLoudness& AudioEngine::loudness() {
 bool AudioEngine::isConnected() const {
     return server_->isConnected();
 }
+std::uint64_t AudioEngine::threadTicks() const {
+    return server_->ticks();
+}
 std::size_t AudioEngine::bufferBytes() const {
     return playback_->bufferBytes() + capture_->bufferBytes();
 }

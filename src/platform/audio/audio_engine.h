@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <cstdint>
 #include <memory>
 
 #include "audio_devices.h"
@@ -71,6 +72,9 @@ public:
 
     // Whether the engine is connected to the sound server now.
     bool isConnected() const;
+    // Any thread: a count the engine's sound server thread advances about once a second, with
+    // or without a server, so one that stops moving tells of a dead audio thread.
+    std::uint64_t threadTicks() const;
     // Bytes held by the engine's sample buffers; the same after any file.
     std::size_t bufferBytes() const;
     // One line saying where sound goes and comes from, and why (a named device missing, no

@@ -38,6 +38,8 @@ ServerConnection::ServerConnection(ConsoleNotes& notes, QObject* parent)
         api_ = pa_threaded_mainloop_get_api(mainloop_);
         if (pa_threaded_mainloop_start(mainloop_) == 0) {
             Lock lock(*this);
+            tick_ = api_->time_new(api_, nullptr, &ServerConnection::onTick, this);
+            armTick(tick_);
             connectContext();
             return;
         }
@@ -55,6 +57,8 @@ ServerConnection::~ServerConnection() {
         {
             Lock lock(*this);
             dropContext();
+            if (tick_) api_->time_free(tick_);
+            tick_ = nullptr;
         }
         pa_threaded_mainloop_stop(mainloop_);
         pa_threaded_mainloop_free(mainloop_);
@@ -183,6 +187,23 @@ void ServerConnection::dropContext() {
     pa_context_unref(context_);
     context_ = nullptr;
     contextWasReady_ = false;
+}
+
+void ServerConnection::armTick(pa_time_event* event) {
+    if (!event) return;
+    // Without a context there is no monotonic time event to ask for; a clock step only moves
+    // one tick.
+    timeval when{};
+    pa_gettimeofday(&when);
+    pa_timeval_add(&when, static_cast<pa_usec_t>(kTickMs) * PA_USEC_PER_MSEC);
+    api_->time_restart(event, &when);
+}
+
+// The mainloop thread with the lock held.
+void ServerConnection::onTick(pa_mainloop_api*, pa_time_event* event, const timeval*, void* self) {
+    auto* c = static_cast<ServerConnection*>(self);
+    c->ticks_.fetch_add(1, std::memory_order_relaxed);
+    c->armTick(event);
 }
 
 void ServerConnection::raisePriority() {

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,8 @@
 struct pa_context;
 struct pa_mainloop_api;
 struct pa_threaded_mainloop;
+struct pa_time_event;
+struct timeval;
 
 // The connection to the sound server: a libpulse threaded mainloop, started with the connection,
 // runs the server's callbacks on a thread of its own (at real-time priority where allowed), so
@@ -33,6 +37,8 @@ public:
     // Reconnection attempts, starting at the first and doubling up to the last.
     static constexpr int kFirstRetryMs = 100;
     static constexpr int kLastRetryMs = 3200;
+    // How often the mainloop thread advances its tick count, server or none.
+    static constexpr int kTickMs = 1000;
 
     // A stream on the connection. Each call comes from service() on the UI thread.
     class Stream {
@@ -70,6 +76,10 @@ public:
     void attach(Stream& stream);
     void detach(Stream& stream);
     bool isConnected() const;
+    // Any thread: how many times the mainloop thread has ticked since it started. It ticks
+    // every kTickMs whether or not a server is reachable, so a count that stops moving means
+    // the thread itself no longer runs; it stays 0 when no mainloop thread could start.
+    std::uint64_t ticks() const { return ticks_.load(std::memory_order_relaxed); }
     // Takes what the mainloop thread has flagged: a connection made or lost, and each stream's.
     void service();
 
@@ -87,6 +97,8 @@ public:
 
 private:
     static void onContextState(pa_context* context, void* self);
+    static void onTick(pa_mainloop_api* api, pa_time_event* event, const timeval* when, void* self);
+    void armTick(pa_time_event* event);
 
     void connectContext();
     void dropContext();
@@ -100,6 +112,8 @@ private:
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_mainloop_api* api_ = nullptr;
     pa_context* context_ = nullptr;
+    pa_time_event* tick_ = nullptr;
+    std::atomic<std::uint64_t> ticks_{0};
     int wakeFd_ = -1;
     std::unique_ptr<QSocketNotifier> wakeNotifier_;
     QTimer retryTimer_;

@@ -23,6 +23,7 @@ private slots:
     void destroyedWhilePlaying();
     void failuresAreSaidOncePerCause();
     void connectorPollsOnlyWhileWatchedAndHeard();
+    void audioThreadTicksWithoutServer();
 
 private:
     QString writeTone(const QString& name);
@@ -205,6 +206,16 @@ void EngineWithoutServerTest::connectorPollsOnlyWhileWatchedAndHeard() {
     connector.addSamples(512);
     QAbstractEventDispatcher::instance()->aboutToBlock();
     QCOMPARE(heard, 2);
+}
+
+// The watchdog's heartbeat asks the audio thread whether it runs; it must answer even with no
+// server to talk to, or a station whose server is down would be restarted over and over.
+void EngineWithoutServerTest::audioThreadTicksWithoutServer() {
+    AudioEngine engine;
+    const std::uint64_t first = engine.threadTicks();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.threadTicks() > first, 5000);
+    const std::uint64_t second = engine.threadTicks();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.threadTicks() > second, 5000);
 }
 
 QTEST_GUILESS_MAIN(EngineWithoutServerTest)
