@@ -88,11 +88,16 @@ int main(int argc, char* argv[]) {
         devices.push_back(std::make_unique<InputDeviceReader>(path, options));
     }
 
-    AudioEngine engine;
+    AudioEngine engine(AudioRoute{.sink = config.outputSink, .source = config.inputSource});
+    EngineRoute route(engine);
+    // The captions follow the library on disk: a drive mounted late, a category copied in.
+    WatchedLibrary library;
     ParallelPort port;
     PortSwitchSource portSwitches(port);
     UniformRandom random;
     SoundBoardWindow::Components components = engineComponents(engine, portSwitches, random);
+    components.devices.route = &route;
+    components.devices.libraryChanges = &library;
     components.keys = &keys;
     components.libraryRoot = config.libraryRoot;
     for (const auto& device : devices) components.devices.switches.push_back(device.get());

@@ -71,6 +71,7 @@ StationConfig readStationConfig(const QStringList& arguments,
                        "$XDG_CONFIG_HOME (else ~/.config), then $XDG_CONFIG_DIRS (else /etc/xdg):\n"
                        "  library=/path/to/library/   the library the board starts with\n"
                        "  port=on                     \"Check Parallel Port\" checked at start\n"
+                       "  output=sink, input=source   the sound server's sink and source to use\n"
                        "The program writes no settings and no files."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -116,6 +117,8 @@ StationConfig readStationConfig(const QStringList& arguments,
     if (!config.settingsFile.isEmpty()) file = readStationSettings(config.settingsFile);
     config.notes = file.notes;
     config.portOn = file.portOn;
+    config.outputSink = file.outputSink;
+    config.inputSource = file.inputSource;
     config.input = file.input;
     if (parser.isSet(library)) {
         config.libraryRoot = withSeparator(named);

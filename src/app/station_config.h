@@ -20,6 +20,8 @@ struct StationConfig {
 
     QString libraryRoot;   // the root box's start text, ending in the separator
     bool portOn = false;   // "Check Parallel Port" at start
+    QString outputSink;    // the station's output and input; empty: the server's defaults
+    QString inputSource;
     InputSettings input;   // the push buttons beside the port
     QString settingsFile;  // the settings file found, empty when there is none
     QStringList notes;     // what to say on the console, one line each

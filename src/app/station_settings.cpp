@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +38,14 @@ QString takeAbsoluteFolder(const QString& text, QString& into) {
     return {};
 }
 
+// Empty text keeps the server's default.
+QString takeDeviceName(const QString& text, QString& into) {
+    if (!text.isEmpty() && !isDeviceName(text))
+        return QStringLiteral("not a sink or source name, ignored");
+    into = text;
+    return {};
+}
+
 // Comma-separated paths, each trimmed; blanks dropped.
 QString takePaths(const QVariant& value, QStringList& into) {
     into.clear();
@@ -54,6 +63,14 @@ constexpr Key kKeys[] = {
     {"", "port",
      [](const QVariant& value, StationSettings& into) {
          return takeOnOff(textOf(value), into.portOn);
+     }},
+    {"", "output",
+     [](const QVariant& value, StationSettings& into) {
+         return takeDeviceName(textOf(value), into.outputSink);
+     }},
+    {"", "input",
+     [](const QVariant& value, StationSettings& into) {
+         return takeDeviceName(textOf(value), into.inputSource);
      }},
     {"input", "device",
      [](const QVariant& value, StationSettings& into) {
@@ -104,6 +121,18 @@ std::optional<bool> parseOnOff(const QString& text) {
     if (kOn.contains(word, Qt::CaseInsensitive)) return true;
     if (kOff.contains(word, Qt::CaseInsensitive)) return false;
     return std::nullopt;
+}
+
+bool isDeviceName(const QString& name) {
+    // The sound server refuses any other name for a sink or a source.
+    constexpr qsizetype kLongest = 128;
+    if (name.isEmpty() || name.size() > kLongest) return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+               c == QLatin1Char('-') || c == QLatin1Char('_');
+    });
 }
 
 QString withSeparator(const QString& folder) {

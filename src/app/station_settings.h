@@ -10,12 +10,17 @@
 //
 //   library=/srv/station/library/   ; the root box's start text; the separator is added
 //   port=on                         ; "Check Parallel Port" checked at start
+//   output=station_speakers         ; the sink sound plays on, while the server has it
+//   input=station_microphone        ; the source a live capture records, likewise
 //
 // then the push buttons' groups, [input], [keys] and [buttons] (see InputSettings). A key the
 // file leaves out keeps the default below.
 struct StationSettings {
     QString library;  // empty when the file names none
     bool portOn = false;
+    // A sink and a source as the sound server lists them; empty for the server's default.
+    QString outputSink;
+    QString inputSource;
     InputSettings input;
     QStringList notes;  // what was wrong in the file, one line each
 };
@@ -28,6 +33,10 @@ StationSettings readStationSettings(const QString& path);
 // The words of every on/off key: on, true, yes, 1 and off, false, no, 0, in any case and with
 // spaces around; nothing for any other text.
 std::optional<bool> parseOnOff(const QString& text);
+
+// Whether `name` can name a sink or a source of the sound server: 1 to 128 letters, digits,
+// dots, dashes and underscores.
+bool isDeviceName(const QString& name);
 
 // `folder` as the root box takes it: ending in the separator.
 QString withSeparator(const QString& folder);

@@ -14,3 +14,12 @@ SoundBoardWindow::Components engineComponents(AudioEngine& engine, SwitchSource&
             .liveFeed = &engine.liveFeed(),
             .fileFeed = &engine.fileFeed()};
 }
+
+EngineRoute::EngineRoute(AudioEngine& engine, QObject* parent)
+    : SoundRoute(parent), engine_(engine) {
+    connect(&engine_, &AudioEngine::routeChanged, this, &SoundRoute::routeChanged);
+}
+
+QString EngineRoute::routeText() const {
+    return engine_.routeText();
+}

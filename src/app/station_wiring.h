@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/station_links.h"
 #include "shell/sound_board_window.h"
 
 class AudioEngine;
@@ -12,3 +13,13 @@ class SwitchSource;
 // its own.
 SoundBoardWindow::Components engineComponents(AudioEngine& engine, SwitchSource& port,
                                               RandomSource& random);
+
+// Where the engine's sound goes, as the board reads it for the port box's tool tip.
+class EngineRoute : public SoundRoute {
+public:
+    explicit EngineRoute(AudioEngine& engine, QObject* parent = nullptr);
+    QString routeText() const override;
+
+private:
+    AudioEngine& engine_;
+};

@@ -6,12 +6,13 @@
 
 BoardRig::BoardRig() : BoardRig(BoardModel::Controls{}) {}
 
-BoardRig::BoardRig(const BoardModel::Controls& controls, std::vector<SwitchSource*> switches) {
+BoardRig::BoardRig(const BoardModel::Controls& controls, std::vector<SwitchSource*> switches,
+                   SoundRoute* route, LibraryChanges* libraryChanges) {
     BoardModel::Controls start = controls;
     if (start.libraryRoot.isEmpty()) start.libraryRoot = root();
     model_ = std::make_unique<BoardModel>(
         BoardModel::Devices{wavFile, volumeStage, wavOut, waveIn, liveConnector, portSwitches,
-                            random, std::move(switches)},
+                            random, std::move(switches), route, libraryChanges},
         view, view, start);
 }
 

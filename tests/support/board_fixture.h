@@ -20,8 +20,11 @@
 class BoardRig {
 public:
     BoardRig();
+    // With the switch sources beside the port, where sound goes and the library's changes on
+    // disk given; none of them by default.
     explicit BoardRig(const BoardModel::Controls& controls,
-                      std::vector<SwitchSource*> switches = {});
+                      std::vector<SwitchSource*> switches = {}, SoundRoute* route = nullptr,
+                      LibraryChanges* libraryChanges = nullptr);
 
     BoardModel& board() { return *model_; }
     // One of the model's timers, by its window name.
