@@ -108,7 +108,11 @@ int main(int argc, char* argv[]) {
         devices.push_back(std::make_unique<InputDeviceReader>(path, options));
     }
 
-    AudioEngine engine({}, config.loudness);
+    AudioEngine engine(AudioRoute{.sink = config.outputSink, .source = config.inputSource},
+                       config.loudness);
+    EngineRoute route(engine);
+    // The captions follow the library on disk: a drive mounted late, a category copied in.
+    WatchedLibrary library;
     // Under a service the journal reads standard error: the usage record then goes to it with
     // its fields; elsewhere it stays plain lines.
     const std::unique_ptr<SystemJournal> journal = SystemJournal::forStandardError();
@@ -116,6 +120,8 @@ int main(int argc, char* argv[]) {
     PortSwitchSource portSwitches(port);
     UniformRandom random;
     SoundBoardWindow::Components components = engineComponents(engine, portSwitches, random);
+    components.devices.route = &route;
+    components.devices.libraryChanges = &library;
     components.keys = &keys;
     components.libraryRoot = config.libraryRoot;
     components.kiosk = config.kiosk;

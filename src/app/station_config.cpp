@@ -71,6 +71,7 @@ StationConfig readStationConfig(const QStringList& arguments,
                        "$XDG_CONFIG_HOME (else ~/.config), then $XDG_CONFIG_DIRS (else /etc/xdg):\n"
                        "  library=/path/to/library/   the library the board starts with\n"
                        "  port=on                     \"Check Parallel Port\" checked at start\n"
+                       "  output=sink, input=source   the sound server's sink and source to use\n"
                        "The program writes no settings and no files."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -118,6 +119,8 @@ StationConfig readStationConfig(const QStringList& arguments,
     config.portOn = file.portOn;
     config.kiosk = file.kiosk;
     config.idleResetSeconds = file.idleResetSeconds;
+    config.outputSink = file.outputSink;
+    config.inputSource = file.inputSource;
     config.input = file.input;
     config.loudness = file.loudness;
     if (parser.isSet(library)) {

@@ -22,6 +22,8 @@ struct StationConfig {
     bool portOn = false;               // "Check Parallel Port" at start
     bool kiosk = false;                // the window as the station's whole screen
     int idleResetSeconds = 0;          // back to the start after that long alone; 0: never
+    QString outputSink;                // the station's output and input; empty: the defaults
+    QString inputSource;
     InputSettings input;               // the push buttons beside the port
     audio::LoudnessSettings loudness;  // what every sound is brought to, and the ceiling
     QString settingsFile;              // the settings file found, empty when there is none

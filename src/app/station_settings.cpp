@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QVariant>
 #include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -61,6 +62,14 @@ QString takeSeconds(const QString& text, int& into) {
     if (!ok || seconds < 0 || seconds > kLongest)
         return QStringLiteral("not a number of seconds from 0 to %1, ignored").arg(kLongest);
     into = seconds;
+    return {};
+}
+
+// Empty text keeps the server's default.
+QString takeDeviceName(const QString& text, QString& into) {
+    if (!text.isEmpty() && !isDeviceName(text))
+        return QStringLiteral("not a sink or source name, ignored");
+    into = text;
     return {};
 }
 
@@ -141,6 +150,14 @@ constexpr Key kKeys[] = {
      [](const QVariant& value, StationSettings& into) {
          return takeSeconds(textOf(value), into.idleResetSeconds);
      }},
+    {"", "output",
+     [](const QVariant& value, StationSettings& into) {
+         return takeDeviceName(textOf(value), into.outputSink);
+     }},
+    {"", "input",
+     [](const QVariant& value, StationSettings& into) {
+         return takeDeviceName(textOf(value), into.inputSource);
+     }},
     {"input", "device",
      [](const QVariant& value, StationSettings& into) {
          return takePaths(value, into.input.devices);
@@ -190,6 +207,18 @@ std::optional<bool> parseOnOff(const QString& text) {
     if (kOn.contains(word, Qt::CaseInsensitive)) return true;
     if (kOff.contains(word, Qt::CaseInsensitive)) return false;
     return std::nullopt;
+}
+
+bool isDeviceName(const QString& name) {
+    // The sound server refuses any other name for a sink or a source.
+    constexpr qsizetype kLongest = 128;
+    if (name.isEmpty() || name.size() > kLongest) return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+               c == QLatin1Char('-') || c == QLatin1Char('_');
+    });
 }
 
 QString withSeparator(const QString& folder) {

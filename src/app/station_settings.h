@@ -18,6 +18,8 @@
 //   loudness=-23                    ; every sound brought to this loudness (LUFS), or off
 //   max-boost=12                    ; the most a quiet sound is raised (dB)
 //   max-level=-12                   ; the highest level ever sent (dBFS)
+//   output=station_speakers         ; the sink sound plays on, while the server has it
+//   input=station_microphone        ; the source a live capture records, likewise
 //
 // then the push buttons' groups, [input], [keys] and [buttons] (see InputSettings). A key the
 // file leaves out keeps the default below.
@@ -28,6 +30,9 @@ struct StationSettings {
     // idle-reset=SECONDS: back to the start after that long without a visitor; 0 (or no line,
     // or "off"): never.
     int idleResetSeconds = 0;
+    // A sink and a source as the sound server lists them; empty for the server's default.
+    QString outputSink;
+    QString inputSource;
     InputSettings input;
     // Off, up to 12 dB of boost, a ceiling at full scale: every file plays as it is.
     audio::LoudnessSettings loudness;
@@ -42,6 +47,10 @@ StationSettings readStationSettings(const QString& path);
 // The words of every on/off key: on, true, yes, 1 and off, false, no, 0, in any case and with
 // spaces around; nothing for any other text.
 std::optional<bool> parseOnOff(const QString& text);
+
+// Whether `name` can name a sink or a source of the sound server: 1 to 128 letters, digits,
+// dots, dashes and underscores.
+bool isDeviceName(const QString& name);
 
 // `folder` as the root box takes it: ending in the separator.
 QString withSeparator(const QString& folder);

@@ -24,3 +24,12 @@ std::function<void(int)> queuedPress(QObject& context, std::function<void()> act
         QMetaObject::invokeMethod(&context, act, Qt::QueuedConnection);
     };
 }
+
+EngineRoute::EngineRoute(AudioEngine& engine, QObject* parent)
+    : SoundRoute(parent), engine_(engine) {
+    connect(&engine_, &AudioEngine::routeChanged, this, &SoundRoute::routeChanged);
+}
+
+QString EngineRoute::routeText() const {
+    return engine_.routeText();
+}

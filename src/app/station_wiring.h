@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "board/station_links.h"
 #include "shell/sound_board_window.h"
 
 class AudioEngine;
@@ -20,3 +21,13 @@ SoundBoardWindow::Components engineComponents(AudioEngine& engine, SwitchSource&
 // on the thread of `context` through a queued call: the reader never waits for the board, and
 // the board hears the press one turn of its event loop later, not at the next tick.
 std::function<void(int switchNumber)> queuedPress(QObject& context, std::function<void()> act);
+
+// Where the engine's sound goes, as the board reads it for the port box's tool tip.
+class EngineRoute : public SoundRoute {
+public:
+    explicit EngineRoute(AudioEngine& engine, QObject* parent = nullptr);
+    QString routeText() const override;
+
+private:
+    AudioEngine& engine_;
+};

@@ -79,6 +79,12 @@ BoardModel::BoardModel(Devices devices, BoardView& view, DisplayView& displays, 
     connect(&idleResetTimer_, &QTimer::timeout, this, &BoardModel::idleResetTick);
     connect(&devices_.wavOut, &WaveOutput::playbackEnded, this, &BoardModel::playbackEnded);
     connect(&devices_.liveConnector, &FrameConnector::frame, this, &BoardModel::frame);
+    if (devices_.route)
+        connect(devices_.route, &SoundRoute::routeChanged, this, &BoardModel::soundRouteChanged);
+    if (devices_.libraryChanges) {
+        connect(devices_.libraryChanges, &LibraryChanges::changed, this,
+                &BoardModel::libraryChangedOnDisk);
+    }
 }
 
 BoardModel::~BoardModel() = default;
@@ -116,6 +122,8 @@ void BoardModel::startUp() {
                                sampleRate_);
     displays_.startUp();
     loadButtonCaptions();
+    if (devices_.libraryChanges) devices_.libraryChanges->watch(root_);
+    if (devices_.route) routeText_ = devices_.route->routeText();
     showTriggerSources();
 }
 
@@ -189,6 +197,16 @@ void BoardModel::selectionBoxChanged(int k, Qt::CheckState state) {
 void BoardModel::libraryRootChanged(const QString& text) {
     root_ = text;
     loadButtonCaptions();
+    if (devices_.libraryChanges) devices_.libraryChanges->watch(root_);
+}
+
+void BoardModel::libraryChangedOnDisk() {
+    loadButtonCaptions();
+}
+
+void BoardModel::soundRouteChanged(const QString& text) {
+    routeText_ = text;
+    showTriggerSources();
 }
 
 void BoardModel::loadButtonCaptions() {
@@ -272,6 +290,7 @@ void BoardModel::showTriggerSources() {
         const QString why = source->problem();
         lines << (why.isEmpty() ? source->name() : why);
     }
+    if (!routeText_.isEmpty()) lines << routeText_;
     QString summary = lines.join(QLatin1Char('\n'));
     if (summary == triggerSources_) return;
     triggerSources_ = std::move(summary);

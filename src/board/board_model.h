@@ -15,6 +15,7 @@
 #include "board/display_settings.h"
 #include "board/sound_library.h"
 #include "board/usage_record.h"
+#include "board/station_links.h"
 #include "platform/analysis/limits.h"
 
 class FrameConnector;
@@ -68,6 +69,11 @@ public:
         UsageJournal* journal = nullptr;
         // Milliseconds on a steady clock, for the length of a capture; empty: the process's.
         std::function<qint64()> clock = {};
+        // Where sound goes, shown under the trigger sources; none shows nothing.
+        SoundRoute* route = nullptr;
+        // The library's changes on disk, after which the captions are read again; none: they
+        // are read when the root box changes only.
+        LibraryChanges* libraryChanges = nullptr;
     };
 
     // The start values of the controls the board consults after they have changed.
@@ -108,6 +114,10 @@ public:
     void selectionBoxChanged(int k, Qt::CheckState state);
     void libraryRootChanged(const QString& text);
     void loadButtonCaptions();
+    // The library changed on disk: the captions are read again.
+    void libraryChangedOnDisk();
+    // Where sound goes changed.
+    void soundRouteChanged(const QString& text);
 
     // Port switches.
     void portCheckChanged(Qt::CheckState state);
@@ -244,6 +254,7 @@ private:
     // The port's problem as the read-out shows it.
     QString portProblem_;
     QString triggerSources_;
+    QString routeText_;
 
     // What the draw yielded when the current game started; the reveal shows this and not
     // whatever a later scan has left.

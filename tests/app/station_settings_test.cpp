@@ -328,6 +328,56 @@ private slots:
         QCOMPARE(settings.notes, file.notes(notes));
     }
 
+    // The station's output and input: a name the sound server could hold is taken as written,
+    // anything else is said once and leaves the server's default; the push buttons' [input]
+    // group beside them keeps its own keys.
+    void outputAndInputNameDevices_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("notes");
+        const QStringList none;
+
+        QTest::newRow("neither: the defaults") << QByteArray("port=on\n") << "" << "" << none;
+        QTest::newRow("a sink") << QByteArray("output=alsa_output.usb-Card-00.analog-stereo\n")
+                                << "alsa_output.usb-Card-00.analog-stereo" << "" << none;
+        QTest::newRow("a source") << QByteArray("input=station_mic.monitor\n") << ""
+                                  << "station_mic.monitor" << none;
+        QTest::newRow("both, spaces around")
+            << QByteArray("output = speakers \ninput= mic\n") << "speakers" << "mic" << none;
+        QTest::newRow("empty: the defaults") << QByteArray("output=\ninput=\n") << "" << ""
+                                             << none;
+        QTest::newRow("a space inside") << QByteArray("output=my speakers\n") << "" << ""
+                                        << QStringList{"output=my speakers: not a sink or source "
+                                                       "name, ignored"};
+        QTest::newRow("a colon") << QByteArray("input=hw:1\n") << "" << ""
+                                 << QStringList{"input=hw:1: not a sink or source name, ignored"};
+        QTest::newRow("a list") << QByteArray("output=a, b\n") << "" << ""
+                                << QStringList{"output=a,b: not a sink or source name, ignored"};
+        QTest::newRow("129 characters")
+            << QByteArray("output=" + QByteArray(129, 'x') + "\n") << "" << ""
+            << QStringList{"output=" + QString(129, QLatin1Char('x')) +
+                           ": not a sink or source name, ignored"};
+        QTest::newRow("128 characters") << QByteArray("output=" + QByteArray(128, 'x') + "\n")
+                                        << QString(128, QLatin1Char('x')) << "" << none;
+        QTest::newRow("beside the input group")
+            << QByteArray("input=mic\n[input]\ndevice=/dev/input/event3\n") << "" << "mic"
+            << none;
+        QTest::newRow("in the input group, not the source")
+            << QByteArray("[input]\ninput=mic\n") << "" << "" << none;
+    }
+    void outputAndInputNameDevices() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, output);
+        QFETCH(QString, input);
+        QFETCH(QStringList, notes);
+        const SettingsFile file(text);
+        const StationSettings settings = file.read();
+        QCOMPARE(settings.outputSink, output);
+        QCOMPARE(settings.inputSource, input);
+        QCOMPARE(settings.notes, file.notes(notes));
+    }
+
     // One entry beside a good one: the entry maps or is said and skipped, and the good one
     // always counts.
     void switchEntriesMapOrAreSaidAndSkipped_data() {

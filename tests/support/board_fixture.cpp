@@ -7,13 +7,13 @@
 BoardRig::BoardRig() : BoardRig(BoardModel::Controls{}) {}
 
 BoardRig::BoardRig(const BoardModel::Controls& controls, std::vector<SwitchSource*> switches,
-                   SwitchSource* keys) {
+                   SwitchSource* keys, SoundRoute* route, LibraryChanges* libraryChanges) {
     BoardModel::Controls start = controls;
     if (start.libraryRoot.isEmpty()) start.libraryRoot = root();
     model_ = std::make_unique<BoardModel>(
         BoardModel::Devices{wavFile, volumeStage, wavOut, waveIn, liveConnector, portSwitches,
                             random, std::move(switches), &librarySounds, keys, &usage,
-                            [this] { return clockMs; }},
+                            [this] { return clockMs; }, route, libraryChanges},
         view, view, start);
 }
 

@@ -23,8 +23,11 @@
 class BoardRig {
 public:
     BoardRig();
+    // With the switch sources beside the port, where sound goes and the library's changes on
+    // disk given; none of them by default.
     explicit BoardRig(const BoardModel::Controls& controls,
-                      std::vector<SwitchSource*> switches = {}, SwitchSource* keys = nullptr);
+                      std::vector<SwitchSource*> switches = {}, SwitchSource* keys = nullptr,
+                      SoundRoute* route = nullptr, LibraryChanges* libraryChanges = nullptr);
 
     BoardModel& board() { return *model_; }
     // One of the model's timers, by its window name.
