@@ -13,6 +13,7 @@
 #include "platform/displays/oscilloscope_display.h"
 #include "platform/displays/spectrogram_display.h"
 #include "platform/displays/spectrum_display.h"
+#include "support/picture_checksum.h"
 #include "support/test_signals.h"
 
 namespace {
@@ -41,24 +42,6 @@ void pump(Feed&& feed, const std::vector<float>& s) {
     const std::size_t tick = kRate / 60;
     for (std::size_t i = 0; i < s.size(); i += tick)
         feed(std::span<const float>(s).subspan(i, std::min(tick, s.size() - i)));
-}
-
-std::uint64_t checksum(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    std::uint64_t h = 14695981039346656037ull;
-    const auto mix = [&h](std::uint32_t v) {
-        for (int b = 0; b < 4; ++b) {
-            h ^= (v >> (8 * b)) & 0xffu;
-            h *= 1099511628211ull;
-        }
-    };
-    mix(static_cast<std::uint32_t>(rgb.width()));
-    mix(static_cast<std::uint32_t>(rgb.height()));
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) mix(line[x] & 0x00ffffffu);
-    }
-    return h;
 }
 
 struct Pictures {
