@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <algorithm>
 #include <numbers>
+#include <span>
 #include <vector>
 
 // A rising exponential chirp from f0 to f1 over sweepSeconds (and on beyond), with its third
@@ -24,4 +26,12 @@ inline std::vector<float> chirpWithClicks(int rate, double seconds, double f0, d
                                   (click ? 0.6 : 0.0));
     }
     return s;
+}
+
+// Feeds `s` to a display in the pieces a display pump hands over at sixty ticks a second.
+template <typename Display>
+void pump(Display& d, const std::vector<float>& s, int rate) {
+    const std::size_t tick = static_cast<std::size_t>(rate) / 60;
+    for (std::size_t i = 0; i < s.size(); i += tick)
+        d.feed(std::span<const float>(s).subspan(i, std::min(tick, s.size() - i)), rate);
 }

@@ -39,14 +39,6 @@ std::vector<float> signalOf(Signal kind, int rate, double seconds) {
     return s;
 }
 
-// In the pieces a display pump hands over at sixty ticks a second.
-template <typename Display>
-void pump(Display& d, const std::vector<float>& s, int rate) {
-    const std::size_t tick = static_cast<std::size_t>(rate) / 60;
-    for (std::size_t i = 0; i < s.size(); i += tick)
-        d.feed(std::span<const float>(s).subspan(i, std::min(tick, s.size() - i)), rate);
-}
-
 // The plot as painted into the widget (cursor and graticule included) and the plot image
 // the display keeps; the frame and its axis labels are left out, since their text depends
 // on the fonts installed.

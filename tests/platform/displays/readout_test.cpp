@@ -28,13 +28,6 @@ std::vector<float> sine(int rate, double hz, double seconds, double amplitude = 
     return s;
 }
 
-template <typename Display>
-void pump(Display& d, const std::vector<float>& s, int rate) {
-    const std::size_t tick = static_cast<std::size_t>(rate) / 60;
-    for (std::size_t i = 0; i < s.size(); i += tick)
-        d.feed(std::span<const float>(s).subspan(i, std::min(tick, s.size() - i)), rate);
-}
-
 // The pixels of `a` and `b` outside `plot` are the same.
 bool sameOutside(const QImage& a, const QImage& b, const QRect& plot) {
     for (int y = 0; y < a.height(); ++y)
