@@ -126,6 +126,8 @@ int main(int argc, char* argv[]) {
     components.libraryRoot = config.libraryRoot;
     components.kiosk = config.kiosk;
     components.idleResetSeconds = config.idleResetSeconds;
+    // A touch screen's doubled tap is one press, as a key's or a button's bounce is.
+    components.tapDebounce = input.debounce;
     for (const auto& device : devices) components.devices.switches.push_back(device.get());
     components.devices.journal = journal.get();
     SoundBoardWindow window(components);

@@ -12,6 +12,7 @@
 #include "platform/controls/number_box.h"
 #include "platform/controls/wheel.h"
 #include "platform/displays/spectrogram_display.h"
+#include "shell/tap_filter.h"
 #include "shell/window_controls.h"
 
 namespace {
@@ -21,6 +22,14 @@ template <typename Handler>
 void onState(QCheckBox* box, QObject& context, Handler handler) {
     QObject::connect(box, &QCheckBox::stateChanged, &context,
                      [handler](int state) { handler(static_cast<Qt::CheckState>(state)); });
+}
+
+// Connects a press button's click to `handler`, unless the click is a doubled tap.
+template <typename Handler>
+void onPress(QPushButton* button, QObject& context, TapFilter& taps, Handler handler) {
+    QObject::connect(button, &QPushButton::clicked, &context, [button, &taps, handler] {
+        if (taps.tapped(button)) handler();
+    });
 }
 
 }  // namespace
@@ -42,12 +51,12 @@ BoardModel::Controls startValuesOf(const WindowControls& c) {
     return start;
 }
 
-void bindControls(const WindowControls& c, BoardModel& board, QObject& context) {
+void bindControls(const WindowControls& c, BoardModel& board, QObject& context,
+                  TapFilter& taps) {
     BoardModel* b = &board;
     for (int k = 0; k < board::kCategoryCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        QObject::connect(c.categoryButtons[i], &QPushButton::clicked, &context,
-                         [b, k] { b->categoryClicked(k); });
+        onPress(c.categoryButtons[i], context, taps, [b, k] { b->categoryClicked(k); });
         onState(c.selectionBoxes[i], context,
                 [b, k](Qt::CheckState s) { b->selectionBoxChanged(k, s); });
     }
@@ -61,18 +70,17 @@ void bindControls(const WindowControls& c, BoardModel& board, QObject& context) 
 
     QObject::connect(c.selectFileButton, &QPushButton::clicked, &context, [b] { b->selectFile(); });
     QObject::connect(c.playButton, &QPushButton::clicked, &context, [b] { b->playClicked(); });
-    QObject::connect(c.fileStopButton, &QPushButton::clicked, &context, [b] { b->stopPlayback(); });
+    onPress(c.fileStopButton, context, taps, [b] { b->stopPlayback(); });
     onState(c.loopBox, context, [b](Qt::CheckState s) { b->loopChanged(s); });
     QObject::connect(c.volumeWheel, &Wheel::valueChanged, &context,
                      [b](int level) { b->volumeChanged(level); });
 
-    QObject::connect(c.mysteryButton, &QPushButton::clicked, &context,
-                     [b] { b->mysteryFromButton(); });
+    onPress(c.mysteryButton, context, taps, [b] { b->mysteryFromButton(); });
     QObject::connect(c.answerWaitBox, &NumberBox::valueChanged, &context,
                      [b](int seconds) { b->answerWaitChanged(seconds); });
 
     QObject::connect(c.liveStartButton, &QPushButton::clicked, &context, [b] { b->liveStart(); });
-    QObject::connect(c.liveStopButton, &QPushButton::clicked, &context, [b] { b->liveStop(); });
+    onPress(c.liveStopButton, context, taps, [b] { b->liveStop(); });
     QObject::connect(c.liveDisplays.spectrogram, &SpectrogramDisplay::overflow, &context,
                      [b] { b->overflow(); });
     onState(c.framesReadOutBox, context, [b](Qt::CheckState s) { b->framesReadOutChanged(s); });

@@ -70,7 +70,9 @@ bool isUserInput(QEvent::Type type) {
 }  // namespace
 
 SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
-    : QWidget(parent), components_(components) {
+    : QWidget(parent),
+      components_(components),
+      taps_(components_.tapDebounce, components_.tapClock) {
     setObjectName(QStringLiteral("SoundBoard"));
     setWindowTitle(QStringLiteral("wavFile.Wave.FileName"));
     // A fixed frame with only a close button.
@@ -107,7 +109,7 @@ SoundBoardWindow::SoundBoardWindow(Components components, QWidget* parent)
     if (components_.fileFeed != nullptr)
         displayPump_->add(*components_.fileFeed, controls_.fileDisplays);
     if (!displayPump_->isEmpty()) displayPump_->start();
-    bindControls(controls_, *board_, *this);
+    bindControls(controls_, *board_, *this, taps_);
 
     fitWorkingHeight();
     board_->startUp();

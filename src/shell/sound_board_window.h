@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 #include "board/board_model.h"
+#include "shell/tap_filter.h"
 #include "shell/window_controls.h"
 
 class DisplayPump;
@@ -40,6 +42,12 @@ public:
         bool kiosk = false;
         // Seconds without input after which the board goes back to its start; 0: never.
         int idleResetSeconds = 0;
+        // A second tap on the same press button within this is the first one again (see
+        // TapFilter); zero takes every tap. The station's debounce, as its keys and devices
+        // have it.
+        std::chrono::milliseconds tapDebounce{0};
+        // The time the taps are judged by; steady_clock::now when empty.
+        TapFilter::Clock tapClock = {};
     };
 
     static constexpr int kWorkingHeight = 500;
@@ -79,6 +87,7 @@ private:
     void keepOffTaskBar();
 
     Components components_;
+    TapFilter taps_;
     WindowControls controls_;
     std::unique_ptr<WaveFileDialog> ownDialog_;
     std::unique_ptr<WindowView> view_;
