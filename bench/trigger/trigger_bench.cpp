@@ -8,39 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "integration/monitor_recorder.h"
+#include "monitor_onset.h"
 #include "platform/audio/audio_engine.h"
-
-namespace {
-
-// Test-clock time of the first loud sample at or after `from`, or -1.
-double onsetMs(const MonitorRecorder& rec, std::size_t from) {
-    const auto& x = rec.samples();
-    for (std::size_t i = from; i < x.size(); ++i) {
-        if (std::abs(x[i]) > 0.05f) {
-            // Arrival of the chunk holding the sample, less the samples that followed it there.
-            std::size_t chunkEnd = i + 1;
-            const qint64 arrived = rec.arrivalMs(i);
-            while (chunkEnd < x.size() && rec.arrivalMs(chunkEnd) == arrived) ++chunkEnd;
-            return static_cast<double>(arrived) -
-                   static_cast<double>(chunkEnd - i) * 1000.0 / MonitorRecorder::kRate;
-        }
-    }
-    return -1.0;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-[[nodiscard]] bool waitSamples(MonitorRecorder& rec, int ms) {
-    const std::size_t target =
-        rec.size() + static_cast<std::size_t>(ms) * MonitorRecorder::kRate / 1000;
-    return QTest::qWaitFor([&] { return rec.size() >= target; }, ms + 5000);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

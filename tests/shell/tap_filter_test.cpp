@@ -107,42 +107,47 @@ private slots:
         QTest::addColumn<QString>("stream");
         QTest::addColumn<QString>("acted");
 
-        QTest::newRow("one touch tap") << 30 << "touch@0:cmdS0" << "starts=1 games=0 stops=0";
-        QTest::newRow("a touch tap delivered twice")
-            << 30 << "touch@0:cmdS0 touch@6:cmdS0" << "starts=1 games=0 stops=0";
-        QTest::newRow("the copy just inside the debounce")
-            << 30 << "touch@0:cmdS0 touch@29:cmdS0" << "starts=1 games=0 stops=0";
-        QTest::newRow("the copy at the debounce is a press")
-            << 30 << "touch@0:cmdS0 touch@30:cmdS0" << "starts=2 games=0 stops=0";
+        QTest::newRow("one touch tap") << 30 << "touch@0:cmdS0"
+                                       << "starts=1 games=0 stops=0";
+        QTest::newRow("a touch tap delivered twice") << 30 << "touch@0:cmdS0 touch@6:cmdS0"
+                                                     << "starts=1 games=0 stops=0";
+        QTest::newRow("the copy just inside the debounce") << 30 << "touch@0:cmdS0 touch@29:cmdS0"
+                                                           << "starts=1 games=0 stops=0";
+        QTest::newRow("the copy at the debounce is a press") << 30 << "touch@0:cmdS0 touch@30:cmdS0"
+                                                             << "starts=2 games=0 stops=0";
         QTest::newRow("a burst of copies, each within the debounce of the last")
             << 30 << "touch@0:cmdS0 touch@20:cmdS0 touch@40:cmdS0 touch@60:cmdS0"
             << "starts=1 games=0 stops=0";
-        QTest::newRow("two taps by hand")
-            << 30 << "touch@0:cmdS0 touch@180:cmdS0" << "starts=2 games=0 stops=0";
+        QTest::newRow("two taps by hand") << 30 << "touch@0:cmdS0 touch@180:cmdS0"
+                                          << "starts=2 games=0 stops=0";
         QTest::newRow("a doubled tap, then a tap by hand")
-            << 30 << "touch@0:cmdS0 touch@5:cmdS0 touch@400:cmdS0" << "starts=2 games=0 stops=0";
-        QTest::newRow("two buttons tapped together")
-            << 30 << "touch@0:cmdS0 touch@5:cmdS1" << "starts=2 games=0 stops=0";
-        QTest::newRow("a mouse double-click by a person")
-            << 30 << "mouse@0:cmdS0 mouse@120:cmdS0" << "starts=2 games=0 stops=0";
+            << 30 << "touch@0:cmdS0 touch@5:cmdS0 touch@400:cmdS0"
+            << "starts=2 games=0 stops=0";
+        QTest::newRow("two buttons tapped together") << 30 << "touch@0:cmdS0 touch@5:cmdS1"
+                                                     << "starts=2 games=0 stops=0";
+        QTest::newRow("a mouse double-click by a person") << 30 << "mouse@0:cmdS0 mouse@120:cmdS0"
+                                                          << "starts=2 games=0 stops=0";
         QTest::newRow("mouse clicks doubled by the screen's driver")
-            << 30 << "mouse@0:cmdS1 mouse@4:cmdS1" << "starts=1 games=0 stops=0";
+            << 30 << "mouse@0:cmdS1 mouse@4:cmdS1"
+            << "starts=1 games=0 stops=0";
         QTest::newRow("a touch copy arriving as a mouse click")
-            << 30 << "touch@0:cmdS0 mouse@7:cmdS0" << "starts=1 games=0 stops=0";
-        QTest::newRow("Mystery tapped twice")
-            << 30 << "touch@0:cmdMystery touch@9:cmdMystery" << "starts=1 games=1 stops=0";
+            << 30 << "touch@0:cmdS0 mouse@7:cmdS0"
+            << "starts=1 games=0 stops=0";
+        QTest::newRow("Mystery tapped twice") << 30 << "touch@0:cmdMystery touch@9:cmdMystery"
+                                              << "starts=1 games=1 stops=0";
         QTest::newRow("Mystery tapped again by hand")
-            << 30 << "touch@0:cmdMystery touch@500:cmdMystery" << "starts=2 games=2 stops=0";
-        QTest::newRow("live Stop tapped twice")
-            << 30 << "live touch@500:btnStop touch@503:btnStop"
-            << "starts=0 games=0 stops=1";
+            << 30 << "touch@0:cmdMystery touch@500:cmdMystery"
+            << "starts=2 games=2 stops=0";
+        QTest::newRow("live Stop tapped twice") << 30 << "live touch@500:btnStop touch@503:btnStop"
+                                                << "starts=0 games=0 stops=1";
         QTest::newRow("live Stop tapped twice, no debounce")
             << 0 << "live touch@500:btnStop touch@503:btnStop"
             << "starts=0 games=0 stops=2";
-        QTest::newRow("a longer debounce")
-            << 80 << "touch@0:cmdS0 touch@50:cmdS0 touch@200:cmdS0" << "starts=2 games=0 stops=0";
+        QTest::newRow("a longer debounce") << 80 << "touch@0:cmdS0 touch@50:cmdS0 touch@200:cmdS0"
+                                           << "starts=2 games=0 stops=0";
         QTest::newRow("no debounce takes every tap")
-            << 0 << "touch@0:cmdS0 touch@0:cmdS0 mouse@1:cmdS0" << "starts=3 games=0 stops=0";
+            << 0 << "touch@0:cmdS0 touch@0:cmdS0 mouse@1:cmdS0"
+            << "starts=3 games=0 stops=0";
     }
 
     void tapStreams() {
