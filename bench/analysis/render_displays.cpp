@@ -95,14 +95,19 @@ int main(int argc, char** argv) {
         g.pointAt(QPoint(plot.left() + plot.width() * 3 / 5, plot.top() + plot.height() * 3 / 4));
         save(g, QStringLiteral("readout-spectrogram"));
         g.pointAt(std::nullopt);
-        for (int map = 0; map < analysis::kColourMapCount; ++map) {
-            g.setColourMap(map);
-            pump(g, signal, rate, signal.size());
-            save(g, QStringLiteral("map-%1").arg(QString::fromLatin1(
-                        analysis::kColourMapNames[static_cast<std::size_t>(map)].data())));
-        }
         g.setHeld(true);
         save(g, QStringLiteral("held-spectrogram"));
+    }
+    // Each map on a display of its own, so that no column of another map is left in the picture.
+    for (int map = 0; map < analysis::kColourMapCount; ++map) {
+        SpectrogramDisplay g;
+        g.resize(617, 241);
+        g.setOption(DisplayOption::DrawScale, true);
+        g.setOption(DisplayOption::Scroll, true);
+        g.setColourMap(map);
+        pump(g, signal, rate, signal.size());
+        save(g, QStringLiteral("map-%1").arg(QString::fromLatin1(
+                    analysis::kColourMapNames[static_cast<std::size_t>(map)].data())));
     }
     {
         OscilloscopeDisplay o;

@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
                 median(tapPart), tapPart.front(), tapPart.back());
     std::printf("    heard -> pulled by the pump:  median %6.1f ms, min %6.1f, max %6.1f\n",
                 median(feedPart), feedPart.front(), feedPart.back());
-    std::printf("  one display frame: %.1f ms; lag / frame: %.2f (goal: within one frame)\n",
+    std::printf("  one display frame: %.1f ms; lag / frame: %.2f (goal: at most half a frame)\n",
                 kFrameMs, median(total) / kFrameMs);
     return 0;
 }

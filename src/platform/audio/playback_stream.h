@@ -38,10 +38,12 @@ public:
     // context switch; a few per display frame are enough.
     static constexpr int kTapTickUs = 5000;
     // The tap hands samples on this far ahead of the moment they are heard. A sample waits
-    // half a tap tick on average to be released, and then half a display frame (about 16.7 ms)
-    // for the pump and the next paint; releasing it that much early centres the picture on
-    // the sound instead of always trailing it.
-    static constexpr int kDisplayLeadUs = 8300 + kTapTickUs / 2;
+    // half a tap tick on average to be released, then half a display frame (about 16.7 ms)
+    // for the pump, and the displays take a few milliseconds more to draw its columns;
+    // releasing it that much early centres the picture on the sound instead of always
+    // trailing it.
+    static constexpr int kDisplayDrawUs = 4000;
+    static constexpr int kDisplayLeadUs = 8300 + kTapTickUs / 2 + kDisplayDrawUs;
 
     // `ceilingDbfs` is the highest level any playback may send (0: full scale, the sink's own).
     PlaybackStream(ServerConnection& server, StationDevices& devices, EngineVolumeStage& volume,

@@ -6,6 +6,9 @@
 #include "platform/analysis/sample_feed.h"
 
 DisplayPump::DisplayPump(QObject* parent) : QObject(parent), buffer_(kBufferSamples, 0.0f) {
+    // A coarse timer may fire up to a twentieth of its interval late, and that wait is part of
+    // what the picture trails the sound by.
+    timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(kIntervalMs);
     connect(&timer_, &QTimer::timeout, this, &DisplayPump::tick);
 }

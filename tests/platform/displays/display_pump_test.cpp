@@ -54,6 +54,8 @@ private slots:
         pump.add(feed, DisplayChain{&g, &o, &s});
         QVERIFY(!pump.timer().isActive());
         QVERIFY(pump.timer().interval() >= 15 && pump.timer().interval() <= 17);
+        // A coarse timer's slack would add to how far the picture trails the sound.
+        QCOMPARE(pump.timer().timerType(), Qt::PreciseTimer);
         pump.start();
         QVERIFY(pump.timer().isActive());
         pump.stop();
