@@ -125,8 +125,7 @@ private slots:
         QFETCH(QList<DisplayOption>, options);
         QWidget usedParent;
         QWidget freshParent;
-        const DisplayChain used =
-            DisplayChain::create(usedParent, {}, {"g", "o", "s"}, traceRate);
+        const DisplayChain used = DisplayChain::create(usedParent, {}, {"g", "o", "s"}, traceRate);
         const DisplayChain fresh =
             DisplayChain::create(freshParent, {}, {"g", "o", "s"}, traceRate);
         for (const DisplayChain* chain : {&used, &fresh})
