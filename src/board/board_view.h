@@ -91,6 +91,6 @@ public:
     virtual void showFftLength(int length) = 0;
     virtual void showAmplitudeScale(int scale) = 0;
 
-    // The six displays as at start: none held.
+    // The six displays as at start: none held, nothing drawn.
     virtual void clearDisplays() = 0;
 };

@@ -284,5 +284,5 @@ void WindowView::showAmplitudeScale(int scale) {
 }
 
 void WindowView::clearDisplays() {
-    for (const DisplayChain* chain : chains()) chain->setHeld(false);
+    for (const DisplayChain* chain : chains()) chain->clear();
 }

@@ -201,35 +201,42 @@ private slots:
         QCOMPARE(sent, beats);
     }
 
-    // The tick handler is what the heartbeat's timer runs.
-    void theTimerRunsTheTick() {
-        ManagerSocket manager(false);
-        qputenv("NOTIFY_SOCKET", manager.name());
-        setWatchdog("30000000", {});
-        AudioCounter audio;
-        ServiceNotifier notifier(audio.progress());
-        notifier.ready();
-        manager.take();
-        audio.value = 1;
-        auto* timer = const_cast<QTimer*>(&notifier.heartbeat());
-        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
-        QCOMPARE(manager.take(), QStringList{kWatchdog});
+    // After ready, each step moves the audio counter and then: T the heartbeat's timer runs
+    // out, B its tick handler is called, S shut-down tells the manager it stops.
+    void stepsAfterReady_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<bool>("beating");
+        QTest::newRow("the timer runs the tick") << "T" << QStringList{kWatchdog} << true;
+        QTest::newRow("stopping ends the heartbeat")
+            << "BSB" << QStringList{kWatchdog, kStopping} << false;
+        QTest::newRow("the timer after stopping sends nothing")
+            << "STB" << QStringList{kStopping} << false;
     }
-
-    void stoppingEndsTheHeartbeat() {
+    void stepsAfterReady() {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, sent);
+        QFETCH(bool, beating);
         ManagerSocket manager(false);
+        QVERIFY(manager.bound());
         qputenv("NOTIFY_SOCKET", manager.name());
         setWatchdog("30000000", {});
         AudioCounter audio;
         ServiceNotifier notifier(audio.progress());
         notifier.ready();
-        audio.value = 1;
-        notifier.beat();
-        notifier.stopping();
-        QVERIFY(!notifier.heartbeat().isActive());
-        audio.value = 2;
-        notifier.beat();
-        QCOMPARE(manager.take(), (QStringList{kReady, kWatchdog, kStopping}));
+        QCOMPARE(manager.take(), QStringList{kReady});
+        auto* timer = const_cast<QTimer*>(&notifier.heartbeat());
+        for (const QChar step : steps) {
+            ++audio.value;
+            if (step == QLatin1Char('T'))
+                QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+            else if (step == QLatin1Char('B'))
+                notifier.beat();
+            else
+                notifier.stopping();
+        }
+        QCOMPARE(manager.take(), sent);
+        QCOMPARE(notifier.heartbeat().isActive(), beating);
     }
 
     // Started by hand or from the autostart entry, the board behaves as it always has.

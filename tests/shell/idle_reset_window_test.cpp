@@ -12,7 +12,9 @@
 #include "platform/controls/multi_switch.h"
 #include "platform/controls/number_box.h"
 #include "platform/controls/wheel.h"
+#include "platform/displays/analysis_display.h"
 #include "shell/sound_board_window.h"
+#include "support/test_signals.h"
 #include "support/window_fixture.h"
 
 // Idle reset on the real window: after a visitor has been through every panel, the window
@@ -44,15 +46,35 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QImage atStart = window.grab().toImage();
+        const QStringList displayNames{"Spectrogram",    "Oscope",    "Spectrum",
+                                       "SpectrogramWav", "OscopeWav", "SpectrumWav"};
+        // The live panel is hidden in the file view, so its displays are compared one by one.
+        const auto snapshots = [&window, &displayNames] {
+            QList<QImage> pictures;
+            for (const QString& name : displayNames)
+                pictures << window.findChild<AnalysisDisplay*>(name)->snapshot();
+            return pictures;
+        };
+        const QList<QImage> displaysAtStart = snapshots();
         const auto at = [&window](const char* name) {
             QWidget* found = window.findChild<QWidget*>(QString::fromLatin1(name));
             if (found == nullptr) qFatal("no control named %s", name);
             return found;
         };
         const auto click = [&at](const char* name) { QTest::mouseClick(at(name), Qt::LeftButton); };
+        // What the display pump hands a chain while a sound plays or a capture runs.
+        const auto draw = [&window](std::initializer_list<const char*> names, int rate) {
+            const std::vector<float> sound = chirpWithClicks(rate, 1.0, 150.0, 5000.0, 1.0);
+            for (const char* name : names) {
+                auto* display = window.findChild<AnalysisDisplay*>(QString::fromLatin1(name));
+                if (display == nullptr) qFatal("no display named %s", name);
+                pump(*display, sound, rate);
+            }
+        };
 
         // A visitor plays, turns, ticks and types.
         click("cmdS0");
+        draw({"SpectrogramWav", "OscopeWav", "SpectrumWav"}, 16000);
         devices.wavOut.end();
         click("chkLoop");
         qobject_cast<Wheel*>(at("ctrlVolume"))->setValue(1000);
@@ -63,6 +85,9 @@ private slots:
         qobject_cast<MultiSwitch*>(at("paletteSwitch"))->setPosition(4);
         qobject_cast<NumberBox*>(at("ansWait"))->setValue(9);
         click("btnStart");
+        draw({"Spectrogram", "Oscope", "Spectrum"}, 11025);
+        click("Oscope");
+        QVERIFY(qobject_cast<AnalysisDisplay*>(at("Spectrogram"))->isHeld());
         click("btnStop");
         click("cmdMystery");
         QVERIFY(window.board().mysteryActive());
@@ -77,6 +102,9 @@ private slots:
         click("clearChk0");
         QTest::keyClicks(at("pelagonFolder"), QStringLiteral("x"));
         QVERIFY(window.grab().toImage() != atStart);
+        const QList<QImage> displaysUsed = snapshots();
+        for (qsizetype i = 0; i < displayNames.size(); ++i)
+            QVERIFY2(displaysUsed[i] != displaysAtStart[i], qPrintable(displayNames[i]));
 
         window.board().idleResetTick();
         QCOMPARE(devices.volumeStage.level(), 16384);
@@ -89,6 +117,9 @@ private slots:
             afterReset.save(QDir::temp().filePath("idle-reset-after.png"));
         }
         QVERIFY(afterReset == atStart);
+        const QList<QImage> displaysAfterReset = snapshots();
+        for (qsizetype i = 0; i < displayNames.size(); ++i)
+            QVERIFY2(displaysAfterReset[i] == displaysAtStart[i], qPrintable(displayNames[i]));
     }
 };
 

@@ -130,6 +130,15 @@ void AnalysisDisplay::setHeld(bool held) {
     update(plotRect());
 }
 
+void AnalysisDisplay::clear() {
+    held_ = false;
+    pointer_.reset();
+    state_.fedRate = 0;
+    syncSize(size());
+    cleared();
+    update();
+}
+
 bool AnalysisDisplay::overlaid() const {
     return held_ || currentReadout().has_value();
 }

@@ -90,6 +90,10 @@ public:
     void setHeld(bool held);
     bool isHeld() const { return held_; }
 
+    // Back to the picture of a display just built with the settings in force: what it was fed
+    // is forgotten (the rate fed last with it), a hold is let go and the pointer forgotten.
+    void clear();
+
 signals:
     // A click or tap on the display.
     void clicked();
@@ -121,6 +125,8 @@ protected:
     virtual void paintMarks(QPainter& painter) const { static_cast<void>(painter); }
     // After a release: the kind takes up its feeds again.
     virtual void released() {}
+    // The kind forgets every sample and draws its empty picture, axes at rate().
+    virtual void cleared() = 0;
 
     // Whether anything is painted over the plot: a kind that moves pixels on screen to
     // scroll must repaint instead, or the overlay would move with them.

@@ -65,3 +65,9 @@ void DisplayChain::setHeld(bool held) const {
 bool DisplayChain::isHeld() const {
     return spectrogram->isHeld();
 }
+
+void DisplayChain::clear() const {
+    spectrogram->clear();
+    oscilloscope->clear();
+    spectrum->clear();
+}

@@ -41,6 +41,8 @@ struct DisplayChain {
     // Holds or releases all three drawings at once; a click on any of them toggles.
     void setHeld(bool held) const;
     bool isHeld() const;
+    // All three back to their empty pictures, released (AnalysisDisplay::clear).
+    void clear() const;
 
     SpectrogramDisplay* spectrogram = nullptr;
     OscilloscopeDisplay* oscilloscope = nullptr;

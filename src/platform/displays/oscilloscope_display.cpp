@@ -321,6 +321,15 @@ void OscilloscopeDisplay::released() {
     if (d_->active) d_->idle->fed();
 }
 
+void OscilloscopeDisplay::cleared() {
+    d_->idle->stop();
+    d_->active = false;
+    d_->trace.clear();
+    std::fill(d_->window.begin(), d_->window.end(), 0.0f);
+    d_->lastMid = 0.0f;
+    d_->layout();
+}
+
 void OscilloscopeDisplay::syncSize(QSize size) const {
     d_->syncSize(size);
 }

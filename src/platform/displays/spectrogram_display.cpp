@@ -251,6 +251,12 @@ void SpectrogramDisplay::consume(std::span<const float> samples) {
     if (clipped) emit overflow();
 }
 
+void SpectrogramDisplay::cleared() {
+    d_->resetHistory();
+    d_->updateAxes();
+    d_->canvas.clear();
+}
+
 void SpectrogramDisplay::syncSize(QSize size) const {
     d_->syncSize(size);
 }

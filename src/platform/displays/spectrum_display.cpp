@@ -263,6 +263,14 @@ void SpectrumDisplay::released() {
     d_->forgetTone();
 }
 
+void SpectrumDisplay::cleared() {
+    d_->idle->stop();
+    d_->active = false;
+    d_->bars.reset();
+    d_->forgetTone();
+    d_->redraw();
+}
+
 void SpectrumDisplay::syncSize(QSize size) const {
     d_->syncSize(size);
 }

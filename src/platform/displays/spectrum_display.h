@@ -43,6 +43,7 @@ protected:
     void fftLengthWritten(int previous) override;
     void optionChanged(DisplayOption option) override;
     std::optional<Readout> readoutAt(QPoint point) const override;
+    void cleared() override;
     void paintMarks(QPainter& painter) const override;
     void released() override;
 

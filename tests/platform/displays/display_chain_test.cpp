@@ -1,6 +1,9 @@
 // The column of three displays that shows one sound: built in place with its names and
 // rates, addressed by kind, fed as one.
+#include <QDir>
+#include <QImage>
 #include <QTest>
+#include <optional>
 #include <vector>
 
 #include "platform/displays/display_chain.h"
@@ -10,6 +13,7 @@
 #include "support/test_signals.h"
 
 Q_DECLARE_METATYPE(DisplayKind)
+Q_DECLARE_METATYPE(QList<DisplayOption>)
 
 class DisplayChainTest : public QObject {
     Q_OBJECT
@@ -80,6 +84,76 @@ private slots:
         QCOMPARE(g.axisRate(), 32000);
         QVERIFY(o.isActive());
         QVERIFY(s.isActive());
+    }
+
+    // After a visitor's sound, held and pointed at, a cleared display shows what a display
+    // just built with the same settings shows, and draws the next sound as that one does.
+    void clearGivesTheFreshPicture_data() {
+        QTest::addColumn<DisplayKind>("kind");
+        QTest::addColumn<int>("traceRate");
+        QTest::addColumn<QList<DisplayOption>>("options");
+        const struct {
+            const char* name;
+            DisplayKind kind;
+        } kinds[] = {{"spectrogram", DisplayKind::Spectrogram},
+                     {"oscilloscope", DisplayKind::Oscilloscope},
+                     {"spectrum", DisplayKind::Spectrum}};
+        const struct {
+            const char* name;
+            int traceRate;
+        } chains[] = {{"live", 22050}, {"file", 44100}};
+        const struct {
+            const char* name;
+            QList<DisplayOption> options;
+        } settings[] = {
+            {"plain", {}},
+            {"scale, scroll, embossed",
+             {DisplayOption::DrawScale, DisplayOption::Scroll, DisplayOption::Embossed,
+              DisplayOption::LogAmplitude, DisplayOption::BarGaps}},
+            {"scale, rolling sweep, accelerated",
+             {DisplayOption::DrawScale, DisplayOption::Rolling, DisplayOption::Accelerate}},
+        };
+        for (const auto& k : kinds)
+            for (const auto& c : chains)
+                for (const auto& s : settings)
+                    QTest::addRow("%s, %s chain, %s", k.name, c.name, s.name)
+                        << k.kind << c.traceRate << s.options;
+    }
+    void clearGivesTheFreshPicture() {
+        QFETCH(DisplayKind, kind);
+        QFETCH(int, traceRate);
+        QFETCH(QList<DisplayOption>, options);
+        QWidget usedParent;
+        QWidget freshParent;
+        const DisplayChain used = DisplayChain::create(usedParent, {}, {"g", "o", "s"}, traceRate);
+        const DisplayChain fresh =
+            DisplayChain::create(freshParent, {}, {"g", "o", "s"}, traceRate);
+        for (const DisplayChain* chain : {&used, &fresh})
+            for (DisplayOption option : options) chain->display(kind).setOption(option, true);
+        AnalysisDisplay& display = used.display(kind);
+        const QImage atStart = fresh.display(kind).snapshot();
+        QCOMPARE(display.snapshot(), atStart);
+
+        // A rate of its own moves the axes, which must come back with the picture.
+        pump(used, chirpWithClicks(16000, 1.5, 200.0, 6000.0, 1.5), 16000);
+        display.pointAt(display.plotRect().center());
+        used.setHeld(true);
+        QVERIFY(display.snapshot() != atStart);
+
+        used.clear();
+        QVERIFY(!used.isHeld());
+        QCOMPARE(display.pointer(), std::nullopt);
+        if (display.snapshot() != atStart) {
+            atStart.save(QDir::temp().filePath("clear-fresh.png"));
+            display.snapshot().save(QDir::temp().filePath("clear-cleared.png"));
+        }
+        QVERIFY(display.snapshot() == atStart);
+
+        const std::vector<float> next = chirpWithClicks(22050, 0.4, 3000.0, 300.0, 0.4);
+        pump(used, next, 22050);
+        pump(fresh, next, 22050);
+        QVERIFY(fresh.display(kind).snapshot() != atStart);
+        QVERIFY(display.snapshot() == fresh.display(kind).snapshot());
     }
 };
 
