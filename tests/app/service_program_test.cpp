@@ -18,8 +18,8 @@
 
 namespace {
 
-// The watchdog time the test asks for. The audio thread advances its counter once a second,
-// so a heartbeat every 1.5 s always finds it moved while the program runs.
+// The watchdog time the test asks for: a heartbeat every 1.5 s, long enough that a loaded test
+// machine keeps its gaps within the bounds below, and many times the audio thread's tick.
 constexpr int kWatchdogMs = 3000;
 constexpr int kBeatMs = kWatchdogMs / 2;
 

@@ -72,7 +72,7 @@ public:
 
     // Whether the engine is connected to the sound server now.
     bool isConnected() const;
-    // Any thread: a count the engine's sound server thread advances about once a second, with
+    // Any thread: a count the engine's sound server thread advances five times a second, with
     // or without a server, so one that stops moving tells of a dead audio thread.
     std::uint64_t threadTicks() const;
     // Bytes held by the engine's sample buffers; the same after any file.

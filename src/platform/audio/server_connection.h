@@ -37,8 +37,9 @@ public:
     // Reconnection attempts, starting at the first and doubling up to the last.
     static constexpr int kFirstRetryMs = 100;
     static constexpr int kLastRetryMs = 3200;
-    // How often the mainloop thread advances its tick count, server or none.
-    static constexpr int kTickMs = 1000;
+    // How often the mainloop thread advances its tick count, server or none. Often enough for a
+    // service watchdog of one second, whose heartbeat waits for the count to move.
+    static constexpr int kTickMs = 200;
 
     // A stream on the connection. Each call comes from service() on the UI thread.
     class Stream {
