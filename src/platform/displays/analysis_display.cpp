@@ -17,6 +17,8 @@ QFont overlayFont() {
 }
 
 constexpr int kLabelPadding = 2;
+// A paint of this many rectangles or fewer draws each on its own, more its bounding one.
+constexpr int kMaxPaintRects = 8;
 
 }  // namespace
 
@@ -105,17 +107,38 @@ QImage AnalysisDisplay::snapshot() const {
 void AnalysisDisplay::paintEvent(QPaintEvent* event) {
     syncSize(size());
     QPainter p(this);
-    paintArea(p, event->rect());
+    // A moving read-out asks for its old and new lines and labels only: thin strips whose
+    // bounding rectangle would be the whole plot.
+    const QRegion& region = event->region();
+    if (region.rectCount() <= kMaxPaintRects) {
+        for (const QRect& area : region) paintArea(p, area);
+    } else {
+        paintArea(p, event->rect());
+    }
     paintOverlay(p);
 }
 
 void AnalysisDisplay::pointAt(std::optional<QPoint> position) {
     if (position == pointer_) return;
-    const bool wasOver = currentReadout().has_value();
+    const QRegion before = readoutRegion();
     pointer_ = position;
-    // The lines cross the whole plot, so the plot is drawn again; nothing while the pointer
-    // stays off it.
-    if (wasOver || currentReadout().has_value()) update(plotRect());
+    // Only what the read-out covered and covers now is drawn again; nothing while the pointer
+    // stays off the plot.
+    const QRegion changed = before.united(readoutRegion());
+    if (!changed.isEmpty()) update(changed);
+}
+
+QRegion AnalysisDisplay::readoutRegion() const {
+    const auto r = currentReadout();
+    if (!r) return {};
+    const QRect plot = plotArea();
+    QRegion region;
+    // A line is drawn with a one-pixel pen; antialiasing never touches more than its neighbours.
+    if (r->lineX) region += QRect(*r->lineX - 1, plot.top(), 3, plot.height());
+    if (r->lineY) region += QRect(plot.left(), *r->lineY - 1, plot.width(), 3);
+    if (!r->text.isEmpty())
+        region += readout_scale::labelRect(plot, *pointer_, labelSize(r->text));
+    return region.intersected(plot);
 }
 
 QStringList AnalysisDisplay::readoutText() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -81,6 +82,9 @@ public:
     // The pointer (or finger) over the widget, in widget coordinates, or nowhere: the mouse
     // events call this, and so can a test. Over the plot, the display reads out that point.
     void pointAt(std::optional<QPoint> position);
+    // Where the read-out at the pointer draws, its lines and its label: what a move of the
+    // pointer draws again. Empty while the pointer is off the plot.
+    QRegion readoutRegion() const;
     std::optional<QPoint> pointer() const { return pointer_; }
     // What the read-out says now; empty while the pointer is off the plot.
     QStringList readoutText() const;

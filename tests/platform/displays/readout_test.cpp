@@ -28,6 +28,14 @@ std::vector<float> sine(int rate, double hz, double seconds, double amplitude = 
     return s;
 }
 
+// The pixels of `a` and `b` differ only inside `region`.
+bool differOnlyIn(const QImage& a, const QImage& b, const QRegion& region) {
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && !region.contains(QPoint(x, y))) return false;
+    return true;
+}
+
 // The pixels of `a` and `b` outside `plot` are the same.
 bool sameOutside(const QImage& a, const QImage& b, const QRect& plot) {
     for (int y = 0; y < a.height(); ++y)
@@ -272,6 +280,9 @@ private slots:
         d->feed(chirpWithClicks(rate, 1.0, 100.0, 8000.0, 1.0), rate);
         const QImage before = d->snapshot();
         const QRect plot = d->plotRect();
+        // A move draws again only where the read-out was and is: every pixel it changes lies there.
+        QImage last = before;
+        QRegion lastArea;
         for (const QPoint at :
              {plot.topLeft(), plot.bottomRight(), plot.center(), QPoint(plot.left(), plot.bottom()),
               QPoint(plot.right(), plot.top())}) {
@@ -280,10 +291,16 @@ private slots:
             const QImage with = d->snapshot();
             QVERIFY(with != before);
             QVERIFY(sameOutside(with, before, plot));
+            const QRegion area = d->readoutRegion();
+            QVERIFY(differOnlyIn(with, last, area.united(lastArea)));
+            last = with;
+            lastArea = area;
         }
         d->pointAt(plot.topLeft() - QPoint(2, 2));  // on the frame
         QVERIFY(d->readoutText().isEmpty());
+        QVERIFY(d->readoutRegion().isEmpty());
         QCOMPARE(d->snapshot(), before);
+        QVERIFY(differOnlyIn(before, last, lastArea));
         d->pointAt(plot.center());
         d->pointAt(std::nullopt);
         QVERIFY(d->readoutText().isEmpty());
