@@ -35,6 +35,8 @@ public:
     void measureFirst(const QString& path);
     // The gain `path` plays at now: 0 dB while it is not measured yet.
     double soundGainDb(const QString& path) const;
+    // Any thread: the gain `path` plays at, once it is final; empty while its measure is due.
+    std::optional<double> settledGainDb(const QString& path) const;
     const audio::LoudnessSettings& settings() const { return settings_; }
     // Null when normalisation is off.
     audio::LoudnessQueue* queue() { return queue_.get(); }

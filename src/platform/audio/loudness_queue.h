@@ -23,8 +23,10 @@ namespace audio {
 // Measures a library's sounds one after another on a worker thread of idle priority, so that
 // neither the UI nor the sound server's thread ever waits for the disk or the measure. The
 // results are kept in memory for the program's run and nothing is written. A sound about to be
-// played goes before the rest (measureFirst), and a new library replaces the old one's work.
-// Every notification reaches the object's own (UI) thread through its event queue.
+// played (measureFirst) is measured at once on a second worker of normal priority: an idle
+// thread gets next to no time on a busy machine, and an unprivileged one can never leave idle
+// scheduling again. A new library replaces the old one's work. Every notification reaches the
+// object's own (UI) thread through its event queue.
 class LoudnessQueue : public QObject {
     Q_OBJECT
 public:
@@ -44,13 +46,15 @@ public:
     // previous library is dropped, and a file of it being measured is abandoned; sounds measured
     // already are not measured again.
     void setLibrary(const QStringList& files);
-    // A sound is about to play: it goes before everything else, and a file being measured makes
-    // way for it (and is measured again right after). Nothing happens for a sound already known.
+    // A sound is about to play: it is measured at once, beside the walk through the library.
+    // Nothing happens for a sound already known or being measured for a trigger.
     void measureFirst(const QString& path);
 
     // Any thread. Empty until the sound is measured, and for a file that cannot be measured.
     std::optional<Loudness> loudness(const QString& path) const;
-    // Files waiting, not counting the one in hand.
+    // Any thread: the sound has been measured, or found unmeasurable.
+    bool isSettled(const QString& path) const;
+    // Files waiting, for the walk or for a trigger, not counting those in hand.
     int pendingCount() const;
 
 signals:
@@ -61,21 +65,32 @@ signals:
 
 private:
     void run();
+    void runTriggered();
     bool known(const QString& path) const;
+    // Lock held, and released while it tells; whether the result was new.
+    bool record(std::unique_lock<std::mutex>& lock, const QString& path, const MeterResult& result);
+    // Lock held: tells drained once both workers have run out of work.
+    void tellIfDrained();
 
     Measure measure_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<QString> pending_;
     QString current_;
-    // The file in hand was asked to make way for a triggered one, or was dropped with its library.
-    bool makeWay_ = false;
+    // The file in hand was dropped with its library.
     bool currentDropped_ = false;
     bool stopping_ = false;
+    bool workedSinceDrained_ = false;
     std::atomic<bool> cancel_{false};
+    // Triggered sounds, the latest press first, and the one being measured for a trigger.
+    std::deque<QString> triggered_;
+    QString triggeredCurrent_;
+    std::condition_variable wakeTriggered_;
+    std::atomic<bool> cancelTriggered_{false};
     QHash<QString, Loudness> results_;
     QSet<QString> failed_;
     std::unique_ptr<QThread> thread_;
+    std::unique_ptr<QThread> triggeredThread_;
 };
 
 }  // namespace audio

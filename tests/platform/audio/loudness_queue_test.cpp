@@ -1,5 +1,6 @@
 #include <sndfile.h>
 #include <QFile>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,7 @@ public:
         calls_.push_back(path);
         threads_.push_back(QThread::currentThread());
         priorities_.push_back(QThread::currentThread()->priority());
+        threadOf_.insert(path, QThread::currentThread());
         if (holding_) {
             holding_ = false;
             inHand_ = path;
@@ -70,6 +72,10 @@ public:
         const std::lock_guard lock(mutex_);
         return priorities_;
     }
+    QThread* threadOf(const QString& path) {
+        const std::lock_guard lock(mutex_);
+        return threadOf_.value(path);
+    }
 
 private:
     std::mutex mutex_;
@@ -80,6 +86,7 @@ private:
     QStringList calls_;
     std::vector<QThread*> threads_;
     std::vector<QThread::Priority> priorities_;
+    QHash<QString, QThread*> threadOf_;
 };
 
 LoudnessQueue::Measure through(ScriptedMeasure& script) {
@@ -121,8 +128,8 @@ void LoudnessQueueTest::triggeredSoundGoesFirst_data() {
     QTest::newRow("nothing") << abcd << "" << abcd;
 }
 
-// The first file is held in hand while the trigger comes: the triggered sound goes before it
-// and everything waiting, the held file makes way and is measured right after.
+// The walk holds its first file in hand while the trigger comes: the triggered sound is measured
+// at once, without waiting for the held file, and the walk goes on with everything else.
 void LoudnessQueueTest::triggeredSoundGoesFirst() {
     QFETCH(QStringList, library);
     QFETCH(QString, triggered);
@@ -135,7 +142,8 @@ void LoudnessQueueTest::triggeredSoundGoesFirst() {
     queue.setLibrary(library);
     QCOMPARE(script.waitInHand(), library.first());
     queue.measureFirst(triggered);
-    script.nudge();
+    if (!triggered.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(measuredOrder(measured).contains(triggered), kWaitMs);
     script.release();
     QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, kWaitMs);
     QCOMPARE(measuredOrder(measured), order);
@@ -178,6 +186,8 @@ void LoudnessQueueTest::newLibraryDropsTheOldOnesWork() {
     QCOMPARE(script.waitInHand(), QStringLiteral("/old/a"));
     queue.setLibrary(newLibrary);
     queue.measureFirst(triggered);
+    if (!triggered.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(measuredOrder(measured).contains(triggered), kWaitMs);
     script.nudge();
     script.release();
     QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, kWaitMs);
@@ -199,13 +209,13 @@ void LoudnessQueueTest::measuresOffTheUiThreadAndTellsOnIt() {
     queue.setLibrary({"/1", "/2", "/bad", "/4"});
     queue.measureFirst(QStringLiteral("/5"));
     QTRY_COMPARE_WITH_TIMEOUT(toldOn.size(), std::size_t{5}, kWaitMs);
-    const std::vector<QThread*> workers = script.threads();
-    QCOMPARE(workers.size(), std::size_t{5});
-    for (QThread* worker : workers) {
-        QVERIFY(worker != ui);
-        QCOMPARE(worker, workers.front());
-    }
-    for (const QThread::Priority p : script.priorities()) QCOMPARE(p, QThread::IdlePriority);
+    // The walk runs on one thread of idle priority; the triggered sound on another, which is not.
+    QThread* const walk = script.threadOf(QStringLiteral("/1"));
+    QThread* const first = script.threadOf(QStringLiteral("/5"));
+    QVERIFY(walk && first && walk != ui && first != ui && walk != first);
+    for (const char* path : {"/2", "/bad", "/4"}) QCOMPARE(script.threadOf(path), walk);
+    QCOMPARE(walk->priority(), QThread::IdlePriority);
+    QVERIFY(first->priority() != QThread::IdlePriority);
     for (QThread* thread : toldOn) QCOMPARE(thread, ui);
 }
 
