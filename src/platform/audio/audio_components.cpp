@@ -61,6 +61,10 @@ double EngineLoudness::soundGainDb(const QString& path) const {
     return audio::soundGainDb(known.value_or(audio::Loudness{}), settings_);
 }
 
+void EngineLoudness::onTriggeredSettled(std::function<void()> hook) {
+    if (queue_) queue_->onTriggeredSettled(std::move(hook));
+}
+
 std::optional<double> EngineLoudness::settledGainDb(const QString& path) const {
     if (queue_ && !queue_->isSettled(path)) return std::nullopt;
     return soundGainDb(path);

@@ -82,6 +82,11 @@ bool LoudnessQueue::isSettled(const QString& path) const {
     return known(path);
 }
 
+void LoudnessQueue::onTriggeredSettled(std::function<void()> hook) {
+    const std::lock_guard lock(hookMutex_);
+    triggeredHook_ = std::move(hook);
+}
+
 int LoudnessQueue::pendingCount() const {
     const std::lock_guard lock(mutex_);
     return static_cast<int>(pending_.size() + triggered_.size());
@@ -159,6 +164,12 @@ void LoudnessQueue::runTriggered() {
         if (stopping_) return;
         workedSinceDrained_ = true;
         record(lock, path, result);
+        lock.unlock();
+        {
+            const std::lock_guard hookLock(hookMutex_);
+            if (triggeredHook_) triggeredHook_();
+        }
+        lock.lock();
     }
 }
 

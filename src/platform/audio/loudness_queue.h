@@ -54,6 +54,10 @@ public:
     std::optional<Loudness> loudness(const QString& path) const;
     // Any thread: the sound has been measured, or found unmeasurable.
     bool isSettled(const QString& path) const;
+    // `hook` runs on the worker of triggered sounds each time it has settled one, before the
+    // UI thread hears of it, so what waits for that sound need not wait for the UI; it must not
+    // call back into the queue. Null for none; once this returns, the old hook runs no more.
+    void onTriggeredSettled(std::function<void()> hook);
     // Files waiting, for the walk or for a trigger, not counting those in hand.
     int pendingCount() const;
 
@@ -89,6 +93,8 @@ private:
     std::atomic<bool> cancelTriggered_{false};
     QHash<QString, Loudness> results_;
     QSet<QString> failed_;
+    std::mutex hookMutex_;  // never held with mutex_
+    std::function<void()> triggeredHook_;
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<QThread> triggeredThread_;
 };

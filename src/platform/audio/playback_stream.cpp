@@ -101,6 +101,11 @@ void PlaybackStream::setSoundGain(std::uint64_t generation, double soundGainDb) 
     applyVolumeLocked();
 }
 
+void PlaybackStream::gainSettled() {
+    ServerConnection::Lock lock(server_);
+    if (settledGain_ && written_ == 0) fillWritable();
+}
+
 void PlaybackStream::connectionLost() {
     if (play_ != Play::Idle && play_ != Play::Finished) end();
 }

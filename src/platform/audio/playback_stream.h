@@ -73,6 +73,9 @@ public:
     // Stops playback `generation` (or an earlier one still playing); whether it had handed a
     // frame to the server. No ended follows for it.
     bool stop(std::uint64_t generation);
+    // Any thread: a gain the first write may be waiting for is known now; it writes at once
+    // instead of at the next tap tick.
+    void gainSettled();
     // Gives the playing stream the volume stage's level.
     void applyVolume();
     // Bytes held by the sample buffers.
