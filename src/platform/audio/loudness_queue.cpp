@@ -13,10 +13,13 @@ LoudnessQueue::LoudnessQueue(MonoPlayback mono, QObject* parent)
           [meter = LoudnessMeter(mono)](const QString& path, const std::atomic<bool>& cancel) {
               return meter.measureFile(path, &cancel);
           },
+          [meter = LoudnessMeter(mono)](const QString& path, const std::atomic<bool>& cancel) {
+              return meter.measureFile(path, &cancel, MeterScope::Estimate);
+          },
           parent) {}
 
-LoudnessQueue::LoudnessQueue(Measure measure, QObject* parent)
-    : QObject(parent), measure_(std::move(measure)) {
+LoudnessQueue::LoudnessQueue(Measure measure, Measure estimate, QObject* parent)
+    : QObject(parent), measure_(std::move(measure)), estimate_(std::move(estimate)) {
     thread_.reset(QThread::create([this] { run(); }));
     thread_->setObjectName(QStringLiteral("loudness"));
     // Idle scheduling: the walk gets only the time nobody else wants.
@@ -72,14 +75,14 @@ void LoudnessQueue::measureFirst(const QString& path) {
 
 std::optional<Loudness> LoudnessQueue::loudness(const QString& path) const {
     const std::lock_guard lock(mutex_);
-    const auto found = results_.constFind(path);
-    if (found == results_.cend()) return std::nullopt;
-    return *found;
+    if (const auto found = results_.constFind(path); found != results_.cend()) return *found;
+    if (const auto found = estimates_.constFind(path); found != estimates_.cend()) return *found;
+    return std::nullopt;
 }
 
 bool LoudnessQueue::isSettled(const QString& path) const {
     const std::lock_guard lock(mutex_);
-    return known(path);
+    return known(path) || estimates_.contains(path);
 }
 
 void LoudnessQueue::onTriggeredSettled(std::function<void()> hook) {
@@ -158,19 +161,30 @@ void LoudnessQueue::runTriggered() {
         if (known(path)) continue;
         triggeredCurrent_ = path;
         lock.unlock();
+        if (estimate_) {
+            const MeterResult first = estimate_(path, cancelTriggered_);
+            lock.lock();
+            if (stopping_) return;
+            if (first.ok() && !known(path)) estimates_.insert(path, first.loudness);
+            lock.unlock();
+            tellTriggeredSettled();
+        }
         const MeterResult result = measure_(path, cancelTriggered_);
         lock.lock();
         triggeredCurrent_.clear();
+        estimates_.remove(path);
         if (stopping_) return;
         workedSinceDrained_ = true;
         record(lock, path, result);
         lock.unlock();
-        {
-            const std::lock_guard hookLock(hookMutex_);
-            if (triggeredHook_) triggeredHook_();
-        }
+        tellTriggeredSettled();
         lock.lock();
     }
+}
+
+void LoudnessQueue::tellTriggeredSettled() {
+    const std::lock_guard lock(hookMutex_);
+    if (triggeredHook_) triggeredHook_();
 }
 
 }  // namespace audio

@@ -37,7 +37,9 @@ public:
 
     explicit LoudnessQueue(MonoPlayback mono = MonoPlayback::BothSpeakers,
                            QObject* parent = nullptr);
-    explicit LoudnessQueue(Measure measure, QObject* parent = nullptr);
+    // `estimate`, when given, is a quick first figure for a pressed sound, taken before `measure`
+    // and standing in for it until that is done.
+    explicit LoudnessQueue(Measure measure, Measure estimate = {}, QObject* parent = nullptr);
     ~LoudnessQueue() override;
     LoudnessQueue(const LoudnessQueue&) = delete;
     LoudnessQueue& operator=(const LoudnessQueue&) = delete;
@@ -46,13 +48,14 @@ public:
     // previous library is dropped, and a file of it being measured is abandoned; sounds measured
     // already are not measured again.
     void setLibrary(const QStringList& files);
-    // A sound is about to play: it is measured at once, beside the walk through the library.
-    // Nothing happens for a sound already known or being measured for a trigger.
+    // A sound is about to play: it is estimated and then measured at once, beside the walk
+    // through the library. Nothing happens for a sound already known or in hand for a trigger.
     void measureFirst(const QString& path);
 
-    // Any thread. Empty until the sound is measured, and for a file that cannot be measured.
+    // Any thread. Empty until the sound is measured (or, pressed, estimated), and for a file
+    // that cannot be measured.
     std::optional<Loudness> loudness(const QString& path) const;
-    // Any thread: the sound has been measured, or found unmeasurable.
+    // Any thread: the sound has been measured or estimated, or found unmeasurable.
     bool isSettled(const QString& path) const;
     // `hook` runs on the worker of triggered sounds each time it has settled one, before the
     // UI thread hears of it, so what waits for that sound need not wait for the UI; it must not
@@ -70,6 +73,7 @@ signals:
 private:
     void run();
     void runTriggered();
+    void tellTriggeredSettled();
     bool known(const QString& path) const;
     // Lock held, and released while it tells; whether the result was new.
     bool record(std::unique_lock<std::mutex>& lock, const QString& path, const MeterResult& result);
@@ -77,6 +81,7 @@ private:
     void tellIfDrained();
 
     Measure measure_;
+    Measure estimate_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<QString> pending_;
@@ -92,6 +97,7 @@ private:
     std::condition_variable wakeTriggered_;
     std::atomic<bool> cancelTriggered_{false};
     QHash<QString, Loudness> results_;
+    QHash<QString, Loudness> estimates_;  // of pressed sounds whose measure is still running
     QSet<QString> failed_;
     std::mutex hookMutex_;  // never held with mutex_
     std::function<void()> triggeredHook_;
