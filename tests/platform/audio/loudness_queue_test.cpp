@@ -30,7 +30,6 @@ public:
         std::unique_lock lock(mutex_);
         calls_.push_back(path);
         threads_.push_back(QThread::currentThread());
-        priorities_.push_back(QThread::currentThread()->priority());
         threadOf_.insert(path, QThread::currentThread());
         if (holding_) {
             holding_ = false;
@@ -68,10 +67,6 @@ public:
         const std::lock_guard lock(mutex_);
         return threads_;
     }
-    std::vector<QThread::Priority> priorities() {
-        const std::lock_guard lock(mutex_);
-        return priorities_;
-    }
     QThread* threadOf(const QString& path) {
         const std::lock_guard lock(mutex_);
         return threadOf_.value(path);
@@ -85,7 +80,6 @@ private:
     QString inHand_;
     QStringList calls_;
     std::vector<QThread*> threads_;
-    std::vector<QThread::Priority> priorities_;
     QHash<QString, QThread*> threadOf_;
 };
 
@@ -113,6 +107,8 @@ private slots:
     void measuresOffTheUiThreadAndTellsOnIt();
     void failuresAreToldAndNotRetried();
     void measuresRealFiles();
+    void aPressedSoundIsEstimatedThenMeasured_data();
+    void aPressedSoundIsEstimatedThenMeasured();
 };
 
 void LoudnessQueueTest::triggeredSoundGoesFirst_data() {
@@ -270,6 +266,75 @@ void LoudnessQueueTest::measuresRealFiles() {
     QVERIFY(quiet && loud);
     QVERIFY2(std::abs(loud->integratedLufs - quiet->integratedLufs - 18.0) < 0.05,
              qPrintable(QString::number(loud->integratedLufs - quiet->integratedLufs)));
+}
+
+void LoudnessQueueTest::aPressedSoundIsEstimatedThenMeasured_data() {
+    QTest::addColumn<bool>("estimateOk");
+    QTest::addColumn<bool>("measureOk");
+    QTest::newRow("estimated, then measured") << true << true;
+    QTest::newRow("no estimate, measured") << false << true;
+    QTest::newRow("estimated, the measure fails") << true << false;
+    QTest::newRow("neither") << false << false;
+}
+
+// The estimate stands for the sound from the moment it is taken until the full measure is
+// done; only the measure is told to the UI, and the hook hears of both.
+void LoudnessQueueTest::aPressedSoundIsEstimatedThenMeasured() {
+    QFETCH(bool, estimateOk);
+    QFETCH(bool, measureOk);
+    constexpr double kEstimated = -30.0;
+    constexpr double kMeasured = -20.0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inHand = false;
+    bool released = false;
+    const auto result = [](bool ok, double lufs) {
+        Loudness l;
+        l.integratedLufs = lufs;
+        return ok ? MeterResult{MeterError::None, l} : MeterResult{MeterError::CannotOpen, {}};
+    };
+    LoudnessQueue queue(
+        [&](const QString&, const std::atomic<bool>&) {
+            std::unique_lock lock(mutex);
+            inHand = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+            return result(measureOk, kMeasured);
+        },
+        [&](const QString&, const std::atomic<bool>&) { return result(estimateOk, kEstimated); });
+    std::atomic<int> hooked{0};
+    queue.onTriggeredSettled([&hooked] { ++hooked; });
+    QSignalSpy measured(&queue, &LoudnessQueue::measured);
+    QSignalSpy failed(&queue, &LoudnessQueue::measureFailed);
+    QSignalSpy drained(&queue, &LoudnessQueue::drained);
+    const QString sound = QStringLiteral("/pressed");
+
+    queue.measureFirst(sound);
+    {
+        std::unique_lock lock(mutex);
+        QVERIFY(changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return inHand; }));
+    }
+    QCOMPARE(hooked.load(), 1);
+    QCOMPARE(queue.isSettled(sound), estimateOk);
+    QCOMPARE(queue.loudness(sound).has_value(), estimateOk);
+    if (estimateOk) QCOMPARE(queue.loudness(sound)->integratedLufs, kEstimated);
+    QCoreApplication::processEvents();
+    QCOMPARE(measured.count(), 0);
+
+    if (!measureOk) QTest::ignoreMessage(QtWarningMsg, "cannot measure the loudness of /pressed");
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, kWaitMs);
+    QCOMPARE(hooked.load(), 2);
+    QVERIFY(queue.isSettled(sound));
+    QCOMPARE(queue.loudness(sound).has_value(), measureOk);
+    if (measureOk) QCOMPARE(queue.loudness(sound)->integratedLufs, kMeasured);
+    QCOMPARE(measured.count(), measureOk ? 1 : 0);
+    QCOMPARE(failed.count(), measureOk ? 0 : 1);
+    queue.onTriggeredSettled(nullptr);
 }
 
 QTEST_GUILESS_MAIN(LoudnessQueueTest)
