@@ -3,9 +3,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "integration/monitor_recorder.h"
@@ -257,9 +259,12 @@ void LoudnessOnSoundServerTest::firstPlayStartsAtTheTarget_data() {
     QTest::addColumn<double>("peakDbfs");
     QTest::addColumn<double>("maxBoostDb");
     QTest::addColumn<int>("others");  // sounds of the library the walk has still to measure
-    QTest::newRow("pink noise at -6 dBFS, a library just set") << -6.0 << 12.0 << 30;
-    QTest::newRow("pink noise at -6 dBFS, alone") << -6.0 << 12.0 << 0;
-    QTest::newRow("pink noise at -40 dBFS, a library just set") << -40.0 << 40.0 << 30;
+    // Threads spinning at normal priority while the sound plays: a machine with no idle time.
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("pink noise at -6 dBFS, a library just set") << -6.0 << 12.0 << 30 << false;
+    QTest::newRow("pink noise at -6 dBFS, alone") << -6.0 << 12.0 << 0 << false;
+    QTest::newRow("pink noise at -40 dBFS, a library just set") << -40.0 << 40.0 << 30 << false;
+    QTest::newRow("pink noise at -6 dBFS, a busy machine") << -6.0 << 12.0 << 30 << true;
 }
 
 // A sound never measured, pressed the moment its library is handed over: its very first
@@ -268,6 +273,7 @@ void LoudnessOnSoundServerTest::firstPlayStartsAtTheTarget() {
     QFETCH(double, peakDbfs);
     QFETCH(double, maxBoostDb);
     QFETCH(int, others);
+    QFETCH(bool, busy);
     constexpr double kTarget = -23.0;
     makeEngine({.targetLufs = kTarget, .maxBoostDb = maxBoostDb, .ceilingDbfs = 0.0});
     const QString path = dir_.filePath(QStringLiteral("first_%1_%2.wav").arg(-peakDbfs).arg(others));
@@ -278,9 +284,18 @@ void LoudnessOnSoundServerTest::firstPlayStartsAtTheTarget() {
         QVERIFY(writeMono(library.last(), pinkNoise(4.0, -12.0)));
     }
     library << path;
+    std::atomic<bool> spinning{busy};
+    std::vector<std::jthread> spinners;
+    for (unsigned i = 0; busy && i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+        spinners.emplace_back([&spinning] {
+            while (spinning.load(std::memory_order_relaxed)) {
+            }
+        });
     engine_->librarySounds()->setLibrary(library);
 
     const std::vector<float> x = play(path, audio::kUnityLevel);
+    spinning = false;
+    spinners.clear();
     QVERIFY2(!x.empty(), "the sound did not end");
     // The recording of a null sink is digital silence until the sound arrives.
     const std::ptrdiff_t onset = onsetIndex(x, 0, 1e-4f);
@@ -293,12 +308,10 @@ void LoudnessOnSoundServerTest::firstPlayStartsAtTheTarget() {
     double firstBlockLufs = audio::kMinusInfinityDb;
     ebur128_loudness_window(state, 400, &firstBlockLufs);
     ebur128_destroy(&state);
-    const std::optional<audio::Loudness> file = engine_->loudness().queue()->loudness(path);
-    QVERIFY(file);
-    qInfo("file %.1f LUFS, first 400 ms heard at %.1f LUFS", file->integratedLufs,
-          firstBlockLufs);
+    qInfo("first 400 ms heard at %.1f LUFS", firstBlockLufs);
     QVERIFY2(std::abs(firstBlockLufs - kTarget) <= 1.0,
              qPrintable(QString("the first 400 ms heard at %1 LUFS").arg(firstBlockLufs)));
+    QVERIFY(engine_->loudness().queue()->loudness(path));
 }
 
 void LoudnessOnSoundServerTest::theCeilingHoldsAtFullWheel_data() {
