@@ -114,10 +114,10 @@ void pressedFirst(QCoreApplication& app, const QStringList& files) {
         idle.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         cpu.push_back(spent * 1e3);
     }
-    std::printf("%-28s measured %.1f ms after the press (median of %zu; on a thread of idle "
-                "priority %.1f ms; the measure's CPU %.1f ms)\n",
-                "a sound pressed first", median(queued), queued.size(), median(idle),
-                median(cpu));
+    std::printf(
+        "%-28s measured %.1f ms after the press (median of %zu; on a thread of idle "
+        "priority %.1f ms; the measure's CPU %.1f ms)\n",
+        "a sound pressed first", median(queued), queued.size(), median(idle), median(cpu));
 }
 
 // One hour of stereo 16-bit noise at 48 kHz, written in one-second blocks.

@@ -98,10 +98,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double a = median(ours), b = median(theirs);
-    std::printf("trigger latency, median of %zu / %zu trials (includes the recorder's delay), "
-                "loudness %s:\n",
-                ours.size(), theirs.size(),
-                loudness.targetLufs ? qPrintable(QString::number(*loudness.targetLufs)) : "off");
+    std::printf(
+        "trigger latency, median of %zu / %zu trials (includes the recorder's delay), "
+        "loudness %s:\n",
+        ours.size(), theirs.size(),
+        loudness.targetLufs ? qPrintable(QString::number(*loudness.targetLufs)) : "off");
     std::printf("  engine start() to first sound: %.1f ms (min %.1f, max %.1f)\n", a,
                 *std::min_element(ours.begin(), ours.end()),
                 *std::max_element(ours.begin(), ours.end()));

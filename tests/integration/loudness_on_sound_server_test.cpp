@@ -276,7 +276,8 @@ void LoudnessOnSoundServerTest::firstPlayStartsAtTheTarget() {
     QFETCH(bool, busy);
     constexpr double kTarget = -23.0;
     makeEngine({.targetLufs = kTarget, .maxBoostDb = maxBoostDb, .ceilingDbfs = 0.0});
-    const QString path = dir_.filePath(QStringLiteral("first_%1_%2.wav").arg(-peakDbfs).arg(others));
+    const QString path =
+        dir_.filePath(QStringLiteral("first_%1_%2.wav").arg(-peakDbfs).arg(others));
     QVERIFY(writeMono(path, pinkNoise(2.0, peakDbfs)));
     QStringList library;
     for (int i = 0; i < others; ++i) {

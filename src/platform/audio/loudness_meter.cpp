@@ -47,10 +47,9 @@ MeterResult LoudnessMeter::measure(WaveReader& reader, const std::atomic<bool>* 
     const int rate = reader.sampleRate();
     const int outChannels = sinkChannelsFor(reader.channels());
     if (!reader.seek(0)) return {MeterError::CannotMeasure, {}};
-    const State state(ebur128_init(static_cast<unsigned>(outChannels),
-                                   static_cast<unsigned long>(rate),
-                                   EBUR128_MODE_I | (truePeak ? EBUR128_MODE_TRUE_PEAK
-                                                              : EBUR128_MODE_SAMPLE_PEAK)));
+    const State state(ebur128_init(
+        static_cast<unsigned>(outChannels), static_cast<unsigned long>(rate),
+        EBUR128_MODE_I | (truePeak ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK)));
     if (!state) return {MeterError::CannotMeasure, {}};
     const bool dualMono = outChannels == 1 && mono_ == MonoPlayback::BothSpeakers;
     if (dualMono && ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO) != EBUR128_SUCCESS)

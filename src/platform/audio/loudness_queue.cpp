@@ -124,7 +124,8 @@ void LoudnessQueue::tellIfDrained() {
         !triggeredCurrent_.isEmpty())
         return;
     workedSinceDrained_ = false;
-    QMetaObject::invokeMethod(this, [this] { emit drained(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit drained(); }, Qt::QueuedConnection);
 }
 
 void LoudnessQueue::run() {
