@@ -1,7 +1,9 @@
 // Loudness measuring throughput: seconds of sound measured per second of one core, for the demo
 // library and for a synthesised one-hour file, each beside a bare read of the same samples
 // (what opening and decoding alone cost), measured in the same run. Then how long after the
-// library is handed to the queue every sound is measured, with the queue at idle priority.
+// library is handed to the queue every sound is measured, with the queue at idle priority; and
+// how soon a sound pressed the moment the library is handed over has its measure, beside the
+// same measure run on a thread of idle priority, and the measure's own CPU time.
 
 #include <sndfile.h>
 #include <QCoreApplication>
@@ -9,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -68,6 +72,52 @@ void report(const char* what, const Figures& f) {
         "%8.0f s/s; measuring costs %.1fx a bare read\n",
         what, f.files, f.soundSeconds, f.soundSeconds / f.measureCpu, f.soundSeconds / f.readCpu,
         f.measureCpu / f.readCpu);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// A sound pressed as its library is handed over, for up to ten sounds from the end of the walk:
+// milliseconds from measureFirst to the measured signal; then the same measure on a thread of
+// idle priority, start to finish, and its CPU time.
+void pressedFirst(QCoreApplication& app, const QStringList& files) {
+    std::vector<double> queued, idle, cpu;
+    const audio::LoudnessMeter meter;
+    for (qsizetype i = 0; i < std::min<qsizetype>(10, files.size()); ++i) {
+        const QString pressed = files.at(files.size() - 1 - i);
+        {
+            audio::LoudnessQueue queue;
+            QElapsedTimer clock;
+            QObject::connect(&queue, &audio::LoudnessQueue::measured, &app,
+                             [&](const QString& path) {
+                                 if (path != pressed) return;
+                                 queued.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+                                 app.quit();
+                             });
+            queue.setLibrary(files);
+            clock.start();
+            queue.measureFirst(pressed);
+            app.exec();
+        }
+        double spent = 0.0;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            const double start = threadCpuSeconds();
+            meter.measureFile(pressed);
+            spent = threadCpuSeconds() - start;
+        }));
+        QElapsedTimer clock;
+        clock.start();
+        thread->start(QThread::IdlePriority);
+        thread->wait();
+        idle.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        cpu.push_back(spent * 1e3);
+    }
+    std::printf(
+        "%-28s measured %.1f ms after the press (median of %zu; on a thread of idle "
+        "priority %.1f ms; the measure's CPU %.1f ms)\n",
+        "a sound pressed first", median(queued), queued.size(), median(idle), median(cpu));
 }
 
 // One hour of stereo 16-bit noise at 48 kHz, written in one-second blocks.
@@ -132,6 +182,8 @@ int main(int argc, char** argv) {
         queue.setLibrary(files);
         app.exec();
     }
+
+    pressedFirst(app, files);
 
     if (hour) {
         QTemporaryDir dir;

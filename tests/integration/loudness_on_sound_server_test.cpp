@@ -3,9 +3,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "integration/monitor_recorder.h"
@@ -125,6 +127,8 @@ private slots:
     void cleanup();
     void everySoundAtTheTarget_data();
     void everySoundAtTheTarget();
+    void firstPlayStartsAtTheTarget_data();
+    void firstPlayStartsAtTheTarget();
     void theCeilingHoldsAtFullWheel_data();
     void theCeilingHoldsAtFullWheel();
     void offPlaysAsToday_data();
@@ -141,7 +145,6 @@ private:
     QElapsedTimer clock_;
     std::unique_ptr<AudioEngine> engine_;
     std::unique_ptr<MonitorRecorder> recorder_;
-    std::size_t lastStart_ = 0;  // the recording's size when the last play started
 };
 
 void LoudnessOnSoundServerTest::init() {
@@ -173,7 +176,6 @@ std::vector<float> LoudnessOnSoundServerTest::play(const QString& path, int leve
     engine_->wavFile().setFileName(path);
     QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
     const std::size_t before = recorder_->size();
-    lastStart_ = before;
     engine_->wavOut().start();
     if (turnTo >= 0) {
         // Turned once the sound is heard, with the server holding samples clipped for the
@@ -193,7 +195,7 @@ void LoudnessOnSoundServerTest::everySoundAtTheTarget_data() {
     QTest::addColumn<double>("peakDbfs");
     QTest::addColumn<double>("maxBoostDb");
     QTest::addColumn<double>("ceilingDbfs");
-    // False: pressed before the measure reached it, so it is measured while it plays.
+    // False: pressed before the walk through the library reached it.
     QTest::addColumn<bool>("measuredAhead");
     // The quietest noise needs more than the default boost to reach the target at all.
     QTest::newRow("pink noise at -40 dBFS") << "noise" << -40.0 << 40.0 << 0.0 << true;
@@ -217,9 +219,7 @@ void LoudnessOnSoundServerTest::everySoundAtTheTarget() {
     makeEngine(settings);
     const QString path =
         dir_.filePath(QStringLiteral("%1_%2_%3.wav").arg(kind).arg(-peakDbfs).arg(measuredAhead));
-    // Long enough to be measured while it plays on a busy machine.
-    const double seconds = measuredAhead ? 3.0 : 6.0;
-    QVERIFY(writeMono(path, kind == "noise" ? pinkNoise(seconds, peakDbfs) : click(peakDbfs)));
+    QVERIFY(writeMono(path, kind == "noise" ? pinkNoise(3.0, peakDbfs) : click(peakDbfs)));
 
     // The library is measured before the visitor's first press, as at a station's start.
     LibrarySounds* library = engine_->librarySounds();
@@ -229,24 +229,11 @@ void LoudnessOnSoundServerTest::everySoundAtTheTarget() {
         library->setLibrary({path});
         QVERIFY(drained.wait(10000));
     }
-    std::size_t measuredAt = 0;
-    connect(engine_->loudness().queue(), &audio::LoudnessQueue::measured, this,
-            [this, &measuredAt] { measuredAt = recorder_->size(); });
-
     const std::vector<float> x = play(path, audio::kUnityLevel);
     QVERIFY2(!x.empty(), "the sound did not end");
     const std::optional<audio::Loudness> file = engine_->loudness().queue()->loudness(path);
     QVERIFY(file);
-    // Pressed first, the sound starts at once at 0 dB and its volume follows when its measure
-    // arrives: from then on (and the sink's latency) the target holds.
-    std::size_t from = 0;
-    if (!measuredAhead) {
-        QVERIFY2(measuredAt > lastStart_ && measuredAt + kRate / 2 < lastStart_ + x.size(),
-                 "measured only after the sound had ended");
-        from = measuredAt - lastStart_ + kRate / 4;
-        qInfo("measured %zu ms after the press", (measuredAt - lastStart_) * 1000 / kRate);
-    }
-    const Heard heard = measureRecording(x, from);
+    const Heard heard = measureRecording(x, 0);
 
     const double gainDb = heard.samplePeakDbfs - file->samplePeakDbfs;
     qInfo("file %.1f LUFS (whole %.1f), heard %.1f LUFS, gain %.1f dB, true peak %.2f dBTP",
@@ -266,6 +253,66 @@ void LoudnessOnSoundServerTest::everySoundAtTheTarget() {
     if (ceilingDbfs < 0.0) QVERIFY(expected < kTarget - 2.0);
     QVERIFY2(std::abs(heard.lufs - expected) <= 1.0,
              qPrintable(QString("heard at %1 LUFS, expected %2").arg(heard.lufs).arg(expected)));
+}
+
+void LoudnessOnSoundServerTest::firstPlayStartsAtTheTarget_data() {
+    QTest::addColumn<double>("peakDbfs");
+    QTest::addColumn<double>("maxBoostDb");
+    QTest::addColumn<int>("others");  // sounds of the library the walk has still to measure
+    // Threads spinning at normal priority while the sound plays: a machine with no idle time.
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("pink noise at -6 dBFS, a library just set") << -6.0 << 12.0 << 30 << false;
+    QTest::newRow("pink noise at -6 dBFS, alone") << -6.0 << 12.0 << 0 << false;
+    QTest::newRow("pink noise at -40 dBFS, a library just set") << -40.0 << 40.0 << 30 << false;
+    QTest::newRow("pink noise at -6 dBFS, a busy machine") << -6.0 << 12.0 << 30 << true;
+}
+
+// A sound never measured, pressed the moment its library is handed over: its very first
+// gating block is heard at the target, not at the file's own level.
+void LoudnessOnSoundServerTest::firstPlayStartsAtTheTarget() {
+    QFETCH(double, peakDbfs);
+    QFETCH(double, maxBoostDb);
+    QFETCH(int, others);
+    QFETCH(bool, busy);
+    constexpr double kTarget = -23.0;
+    makeEngine({.targetLufs = kTarget, .maxBoostDb = maxBoostDb, .ceilingDbfs = 0.0});
+    const QString path =
+        dir_.filePath(QStringLiteral("first_%1_%2.wav").arg(-peakDbfs).arg(others));
+    QVERIFY(writeMono(path, pinkNoise(2.0, peakDbfs)));
+    QStringList library;
+    for (int i = 0; i < others; ++i) {
+        library << dir_.filePath(QStringLiteral("other_%1_%2.wav").arg(-peakDbfs).arg(i));
+        QVERIFY(writeMono(library.last(), pinkNoise(4.0, -12.0)));
+    }
+    library << path;
+    std::atomic<bool> spinning{busy};
+    std::vector<std::jthread> spinners;
+    for (unsigned i = 0; busy && i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+        spinners.emplace_back([&spinning] {
+            while (spinning.load(std::memory_order_relaxed)) {
+            }
+        });
+    engine_->librarySounds()->setLibrary(library);
+
+    const std::vector<float> x = play(path, audio::kUnityLevel);
+    spinning = false;
+    spinners.clear();
+    QVERIFY2(!x.empty(), "the sound did not end");
+    // The recording of a null sink is digital silence until the sound arrives.
+    const std::ptrdiff_t onset = onsetIndex(x, 0, 1e-4f);
+    constexpr std::size_t kBlock = kRate * 400 / 1000;
+    QVERIFY(onset >= 0 && static_cast<std::size_t>(onset) + kBlock <= x.size());
+    ebur128_state* state = ebur128_init(1, kRate, EBUR128_MODE_M);
+    QVERIFY(state);
+    ebur128_set_channel(state, 0, EBUR128_DUAL_MONO);
+    ebur128_add_frames_float(state, x.data() + onset, kBlock);
+    double firstBlockLufs = audio::kMinusInfinityDb;
+    ebur128_loudness_window(state, 400, &firstBlockLufs);
+    ebur128_destroy(&state);
+    qInfo("first 400 ms heard at %.1f LUFS", firstBlockLufs);
+    QVERIFY2(std::abs(firstBlockLufs - kTarget) <= 1.0,
+             qPrintable(QString("the first 400 ms heard at %1 LUFS").arg(firstBlockLufs)));
+    QVERIFY(engine_->loudness().queue()->loudness(path));
 }
 
 void LoudnessOnSoundServerTest::theCeilingHoldsAtFullWheel_data() {

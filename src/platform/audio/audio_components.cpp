@@ -61,6 +61,15 @@ double EngineLoudness::soundGainDb(const QString& path) const {
     return audio::soundGainDb(known.value_or(audio::Loudness{}), settings_);
 }
 
+void EngineLoudness::onTriggeredSettled(std::function<void()> hook) {
+    if (queue_) queue_->onTriggeredSettled(std::move(hook));
+}
+
+std::optional<double> EngineLoudness::settledGainDb(const QString& path) const {
+    if (queue_ && !queue_->isSettled(path)) return std::nullopt;
+    return soundGainDb(path);
+}
+
 EngineWaveOutput::EngineWaveOutput(EngineWaveFile& file, PlaybackStream& playback,
                                    EngineConnector& connector, EngineLoudness& loudness,
                                    QObject* parent)
@@ -87,7 +96,13 @@ void EngineWaveOutput::start() {
     connector_.setWatching(true);
     playing_ = file_.fileName();
     loudness_.measureFirst(playing_);
-    playback_.play(generation, std::move(source), playing_, loudness_.soundGainDb(playing_));
+    // The stream asks again on the audio thread before its first write: a measure that lands
+    // in the meantime sets the sound's very first sample.
+    PlaybackStream::SettledGain settled;
+    if (!loudness_.settledGainDb(playing_))
+        settled = [&loudness = loudness_, path = playing_] { return loudness.settledGainDb(path); };
+    playback_.play(generation, std::move(source), playing_, loudness_.soundGainDb(playing_),
+                   std::move(settled));
 }
 
 // The sound playing now has been measured while it plays: its volume follows.

@@ -35,6 +35,11 @@ public:
     void measureFirst(const QString& path);
     // The gain `path` plays at now: 0 dB while it is not measured yet.
     double soundGainDb(const QString& path) const;
+    // Any thread: the gain `path` plays at, once it is final; empty while its measure is due.
+    std::optional<double> settledGainDb(const QString& path) const;
+    // `hook` runs on the measuring thread as soon as a pressed sound's gain is known; null for
+    // none, and once this returns the old hook runs no more.
+    void onTriggeredSettled(std::function<void()> hook);
     const audio::LoudnessSettings& settings() const { return settings_; }
     // Null when normalisation is off.
     audio::LoudnessQueue* queue() { return queue_.get(); }

@@ -35,10 +35,12 @@ AudioEngine::AudioEngine(const AudioRoute& route, const audio::LoudnessSettings&
     output_ = std::make_unique<EngineWaveOutput>(*file_, *playback_, *fileConnector_, *loudness_);
     input_ = std::make_unique<EngineWaveInput>(*capture_, *liveConnector_);
     volume_->onChange([p = playback_.get()] { p->applyVolume(); });
+    loudness_->onTriggeredSettled([p = playback_.get()] { p->gainSettled(); });
 }
 
 AudioEngine::~AudioEngine() {
     volume_->onChange(nullptr);
+    loudness_->onTriggeredSettled(nullptr);
     // Queued notifications still addressed to the UI-side objects die with them.
     input_.reset();
     output_.reset();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -33,19 +34,22 @@ double energyOf(double lufs) {
 
 }  // namespace
 
-MeterResult LoudnessMeter::measureFile(const QString& path, const std::atomic<bool>* cancel) const {
+MeterResult LoudnessMeter::measureFile(const QString& path, const std::atomic<bool>* cancel,
+                                       MeterScope scope) const {
     const std::unique_ptr<WaveReader> reader = WaveReader::open(path);
     if (!reader) return {MeterError::CannotOpen, {}};
-    return measure(*reader, cancel);
+    return measure(*reader, cancel, scope);
 }
 
-MeterResult LoudnessMeter::measure(WaveReader& reader, const std::atomic<bool>* cancel) const {
+MeterResult LoudnessMeter::measure(WaveReader& reader, const std::atomic<bool>* cancel,
+                                   MeterScope scope) const {
+    const bool truePeak = scope == MeterScope::Whole;
     const int rate = reader.sampleRate();
     const int outChannels = sinkChannelsFor(reader.channels());
     if (!reader.seek(0)) return {MeterError::CannotMeasure, {}};
-    const State state(ebur128_init(static_cast<unsigned>(outChannels),
-                                   static_cast<unsigned long>(rate),
-                                   EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
+    const State state(ebur128_init(
+        static_cast<unsigned>(outChannels), static_cast<unsigned long>(rate),
+        EBUR128_MODE_I | (truePeak ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK)));
     if (!state) return {MeterError::CannotMeasure, {}};
     const bool dualMono = outChannels == 1 && mono_ == MonoPlayback::BothSpeakers;
     if (dualMono && ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO) != EBUR128_SUCCESS)
@@ -59,6 +63,8 @@ MeterResult LoudnessMeter::measure(WaveReader& reader, const std::atomic<bool>* 
     double energyFrames = 0.0;
     std::int64_t windowedFrames = 0;
     std::int64_t frames = 0;
+    const auto lastFrame = truePeak ? std::numeric_limits<std::int64_t>::max()
+                                    : static_cast<std::int64_t>(kEstimateSeconds * rate);
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return {MeterError::Cancelled, {}};
         const std::int64_t got = reader.read(fileBlock.data(), chunk);
@@ -79,7 +85,7 @@ MeterResult LoudnessMeter::measure(WaveReader& reader, const std::atomic<bool>* 
             energyFrames += energyOf(lufs) * static_cast<double>(windowFrames);
             windowedFrames += windowFrames;
         }
-        if (got < chunk) break;
+        if (got < chunk || frames >= lastFrame) break;
     }
 
     MeterResult result;
@@ -93,16 +99,17 @@ MeterResult LoudnessMeter::measure(WaveReader& reader, const std::atomic<bool>* 
     if (windowedFrames > 0 && energyFrames > 0.0)
         loudness.wholeLufs =
             10.0 * std::log10(energyFrames / static_cast<double>(windowedFrames)) + kLoudnessOffset;
-    double truePeak = 0.0;
+    double truePeakLinear = 0.0;
     double samplePeak = 0.0;
     for (int c = 0; c < outChannels; ++c) {
         double value = 0.0;
-        if (ebur128_true_peak(state.get(), static_cast<unsigned>(c), &value) == EBUR128_SUCCESS)
-            truePeak = std::max(truePeak, value);
+        if (truePeak &&
+            ebur128_true_peak(state.get(), static_cast<unsigned>(c), &value) == EBUR128_SUCCESS)
+            truePeakLinear = std::max(truePeakLinear, value);
         if (ebur128_sample_peak(state.get(), static_cast<unsigned>(c), &value) == EBUR128_SUCCESS)
             samplePeak = std::max(samplePeak, value);
     }
-    loudness.truePeakDbtp = linearToDb(truePeak);
+    loudness.truePeakDbtp = linearToDb(truePeak ? truePeakLinear : samplePeak);
     loudness.samplePeakDbfs = linearToDb(samplePeak);
     return result;
 }

@@ -15,6 +15,15 @@ enum class MonoPlayback { BothSpeakers, OneSpeaker };
 
 enum class MeterError { None, CannotOpen, CannotMeasure, Cancelled };
 
+// How much of a sound is measured. The true peak's oversampling is most of the measure's cost
+// (about ten times the loudness alone), so a first estimate for a sound about to play leaves it
+// out, and its length too: the sample peak stands for the true peak, which it meets or
+// undershoots by a fraction of a dB for most sounds; the ceiling holds either way, since the
+// chunk stage clips at it.
+enum class MeterScope { Whole, Estimate };
+// An estimate reads no more than this much of a sound.
+inline constexpr double kEstimateSeconds = 10.0;
+
 struct MeterResult {
     MeterError error = MeterError::None;
     Loudness loudness;
@@ -30,9 +39,11 @@ public:
     explicit LoudnessMeter(MonoPlayback mono = MonoPlayback::BothSpeakers) : mono_(mono) {}
 
     // `cancel`, when given, is polled between blocks; once set, measuring stops with Cancelled.
-    MeterResult measureFile(const QString& path, const std::atomic<bool>* cancel = nullptr) const;
-    // Measures from the reader's start to its end.
-    MeterResult measure(WaveReader& reader, const std::atomic<bool>* cancel = nullptr) const;
+    MeterResult measureFile(const QString& path, const std::atomic<bool>* cancel = nullptr,
+                            MeterScope scope = MeterScope::Whole) const;
+    // Measures from the reader's start to its end (or kEstimateSeconds in, for an estimate).
+    MeterResult measure(WaveReader& reader, const std::atomic<bool>* cancel = nullptr,
+                        MeterScope scope = MeterScope::Whole) const;
 
 private:
     MonoPlayback mono_;

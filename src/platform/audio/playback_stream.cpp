@@ -51,12 +51,14 @@ PlaybackStream::~PlaybackStream() {
 // ---- UI thread
 
 void PlaybackStream::play(std::uint64_t generation, std::unique_ptr<FrameSource> source,
-                          const QString& name, double soundGainDb) {
+                          const QString& name, double soundGainDb, SettledGain settled) {
     ServerConnection::Lock lock(server_);
     close();
     generation_ = generation;
     name_ = name;
     soundGainDb_ = soundGainDb;
+    settledGain_ = std::move(settled);
+    gainDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGainWaitMs);
     written_ = heard_ = 0;
     readerDone_ = cutShort_ = false;
     error_ = 0;
@@ -97,6 +99,11 @@ void PlaybackStream::setSoundGain(std::uint64_t generation, double soundGainDb) 
     if (generation != generation_ || play_ == Play::Idle) return;
     soundGainDb_ = soundGainDb;
     applyVolumeLocked();
+}
+
+void PlaybackStream::gainSettled() {
+    ServerConnection::Lock lock(server_);
+    if (settledGain_ && written_ == 0) fillWritable();
 }
 
 void PlaybackStream::connectionLost() {
@@ -235,6 +242,7 @@ void PlaybackStream::close() {
     closeStream();
     if (play_ != Play::Idle && play_ != Play::Finished) feed_.ring().discardUnreleased();
     readAhead_.stop();
+    settledGain_ = nullptr;
     play_ = Play::Idle;
 }
 
@@ -246,8 +254,26 @@ void PlaybackStream::end() {
     close();
 }
 
+bool PlaybackStream::gainReady() {
+    if (!settledGain_) return true;
+    std::optional<double> gain = settledGain_();
+    if (!gain && std::chrono::steady_clock::now() < gainDeadline_) return false;
+    settledGain_ = nullptr;
+    if (!gain || *gain == soundGainDb_) return true;
+    soundGainDb_ = *gain;
+    // Nothing is with the server yet, so nothing holds the volume down.
+    stage_.setClipLevel(1.0f);
+    inFlightClip_ = 0.0f;
+    holding_ = false;
+    applyVolumeLocked();
+    inFlightClip_ = stage_.clipLevel();
+    return true;
+}
+
 void PlaybackStream::fill(std::size_t bytes) {
     if (play_ != Play::Streaming) return;
+    // The tap tick asks again while the gain is being measured.
+    if (written_ == 0 && !gainReady()) return;
     const auto frameBytes = static_cast<std::size_t>(stage_.outChannels()) * sizeof(float);
     auto want = static_cast<std::int64_t>(bytes / frameBytes);
     while (want > 0) {

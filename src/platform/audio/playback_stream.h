@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "chunk_stage.h"
 #include "console_notes.h"
@@ -44,6 +47,14 @@ public:
     // trailing it.
     static constexpr int kDisplayDrawUs = 4000;
     static constexpr int kDisplayLeadUs = 8300 + kTapTickUs / 2 + kDisplayDrawUs;
+    // The longest the first write waits for a sound's gain still being measured. A measure of a
+    // sound pressed first lands within a few milliseconds; one that takes longer (a long file, a
+    // stalled disk) plays at the gain it started with and its volume follows once it is known.
+    static constexpr int kGainWaitMs = 40;
+
+    // Any thread, with the connection's lock held: the sound's gain once it is final, empty while
+    // it is still being measured.
+    using SettledGain = std::function<std::optional<double>()>;
 
     // `ceilingDbfs` is the highest level any playback may send (0: full scale, the sink's own).
     PlaybackStream(ServerConnection& server, StationDevices& devices, EngineVolumeStage& volume,
@@ -55,14 +66,18 @@ public:
     PlaybackStream& operator=(const PlaybackStream&) = delete;
 
     // Plays `source` (named `name` on the console) as playback `generation` at `soundGainDb` (its
-    // loudness gain, on top of the wheel), replacing any other; ended follows.
+    // loudness gain, on top of the wheel), replacing any other; ended follows. With `settled`,
+    // the first write waits up to kGainWaitMs for the final gain and starts at it.
     void play(std::uint64_t generation, std::unique_ptr<FrameSource> source,
-              const QString& name = {}, double soundGainDb = 0.0);
+              const QString& name = {}, double soundGainDb = 0.0, SettledGain settled = {});
     // The sound's gain of playback `generation` has become known; nothing for any other.
     void setSoundGain(std::uint64_t generation, double soundGainDb);
     // Stops playback `generation` (or an earlier one still playing); whether it had handed a
     // frame to the server. No ended follows for it.
     bool stop(std::uint64_t generation);
+    // Any thread: a gain the first write may be waiting for is known now; it writes at once
+    // instead of at the next tap tick.
+    void gainSettled();
     // Gives the playing stream the volume stage's level.
     void applyVolume();
     // Bytes held by the sample buffers.
@@ -98,6 +113,8 @@ private:
     void closeStream();
     void close();
     void end();
+    // Before the first write: whether the sound's gain is final, or waited for long enough.
+    bool gainReady();
     void fill(std::size_t bytes);
     void fillWritable();
     void followPlayPosition();
@@ -124,6 +141,8 @@ private:
     int streamLevel_ = 0;  // the level the stream was opened with
     double streamGainDb_ = 0.0;
     double soundGainDb_ = 0.0;
+    SettledGain settledGain_;
+    std::chrono::steady_clock::time_point gainDeadline_;
     const double ceiling_;       // linear
     double serverVolume_ = 1.0;  // what the server was last told, which the file tap follows
     // Below full scale: the highest clip level of samples the server may still hold, and the

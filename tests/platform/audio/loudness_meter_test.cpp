@@ -132,6 +132,8 @@ private slots:
     void unreadableFiles_data();
     void unreadableFiles();
     void cancelStopsMeasuring();
+    void anEstimateIsTheFirstSecondsWithoutTheTruePeak_data();
+    void anEstimateIsTheFirstSecondsWithoutTheTruePeak();
 
 private:
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
@@ -301,6 +303,51 @@ void LoudnessMeterTest::cancelStopsMeasuring() {
     QVERIFY(writeWave(file, sine(2, 8000, 2.0, -10.0), SF_FORMAT_PCM_16));
     const std::atomic<bool> cancel{true};
     QCOMPARE(LoudnessMeter().measureFile(file, &cancel).error, MeterError::Cancelled);
+}
+
+void LoudnessMeterTest::anEstimateIsTheFirstSecondsWithoutTheTruePeak_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<double>("loudSeconds");
+    QTest::addColumn<double>("quietSeconds");  // -40 dBFS after the loud part
+    QTest::newRow("3 s of stereo noise") << 2 << 3.0 << 0.0;
+    QTest::newRow("a 0.2 s mono click") << 1 << 0.2 << 0.0;
+    QTest::newRow("10 s loud, then 10 s quiet") << 1 << 10.0 << 10.0;
+    QTest::newRow("4 s loud, then 30 s quiet") << 2 << 4.0 << 30.0;
+}
+
+// An estimate is the whole measure of the sound's first kEstimateSeconds, with the sample peak
+// standing for the true peak.
+void LoudnessMeterTest::anEstimateIsTheFirstSecondsWithoutTheTruePeak() {
+    QFETCH(int, channels);
+    QFETCH(double, loudSeconds);
+    QFETCH(double, quietSeconds);
+    Sound sound = pinkNoise(channels, 48000, loudSeconds, -12.0);
+    const Sound quiet = pinkNoise(channels, 48000, quietSeconds, -40.0);
+    sound.samples.insert(sound.samples.end(), quiet.samples.begin(), quiet.samples.end());
+    const QString file = path("estimated.wav");
+    QVERIFY(writeWave(file, sound, SF_FORMAT_FLOAT));
+    Sound head = sound;
+    head.samples.resize(std::min(head.samples.size(),
+                                 static_cast<std::size_t>(kEstimateSeconds * 48000 * channels)));
+    const QString headFile = path("head.wav");
+    QVERIFY(writeWave(headFile, head, SF_FORMAT_FLOAT));
+
+    const MeterResult estimate = LoudnessMeter().measureFile(file, nullptr, MeterScope::Estimate);
+    const MeterResult whole = LoudnessMeter().measureFile(file);
+    const MeterResult ofHead = LoudnessMeter().measureFile(headFile);
+    QVERIFY(estimate.ok() && whole.ok() && ofHead.ok());
+    const Loudness& e = estimate.loudness;
+    QCOMPARE(e.seconds, ofHead.loudness.seconds);
+    QCOMPARE(e.integratedLufs, ofHead.loudness.integratedLufs);
+    QCOMPARE(e.wholeLufs, ofHead.loudness.wholeLufs);
+    QCOMPARE(e.samplePeakDbfs, ofHead.loudness.samplePeakDbfs);
+    QCOMPARE(e.truePeakDbtp, e.samplePeakDbfs);
+    QVERIFY(whole.loudness.truePeakDbtp >= whole.loudness.samplePeakDbfs);
+    // Past the estimate's reach it differs from the whole sound; within it, only in the peak.
+    if (sound.frames() > head.frames())
+        QVERIFY(e.wholeLufs > whole.loudness.wholeLufs + 1.0);
+    else
+        QCOMPARE(e.integratedLufs, whole.loudness.integratedLufs);
 }
 
 QTEST_GUILESS_MAIN(LoudnessMeterTest)

@@ -1,5 +1,6 @@
 #include <sndfile.h>
 #include <QFile>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,7 +30,7 @@ public:
         std::unique_lock lock(mutex_);
         calls_.push_back(path);
         threads_.push_back(QThread::currentThread());
-        priorities_.push_back(QThread::currentThread()->priority());
+        threadOf_.insert(path, QThread::currentThread());
         if (holding_) {
             holding_ = false;
             inHand_ = path;
@@ -66,9 +67,9 @@ public:
         const std::lock_guard lock(mutex_);
         return threads_;
     }
-    std::vector<QThread::Priority> priorities() {
+    QThread* threadOf(const QString& path) {
         const std::lock_guard lock(mutex_);
-        return priorities_;
+        return threadOf_.value(path);
     }
 
 private:
@@ -79,7 +80,7 @@ private:
     QString inHand_;
     QStringList calls_;
     std::vector<QThread*> threads_;
-    std::vector<QThread::Priority> priorities_;
+    QHash<QString, QThread*> threadOf_;
 };
 
 LoudnessQueue::Measure through(ScriptedMeasure& script) {
@@ -106,6 +107,8 @@ private slots:
     void measuresOffTheUiThreadAndTellsOnIt();
     void failuresAreToldAndNotRetried();
     void measuresRealFiles();
+    void aPressedSoundIsEstimatedThenMeasured_data();
+    void aPressedSoundIsEstimatedThenMeasured();
 };
 
 void LoudnessQueueTest::triggeredSoundGoesFirst_data() {
@@ -121,8 +124,8 @@ void LoudnessQueueTest::triggeredSoundGoesFirst_data() {
     QTest::newRow("nothing") << abcd << "" << abcd;
 }
 
-// The first file is held in hand while the trigger comes: the triggered sound goes before it
-// and everything waiting, the held file makes way and is measured right after.
+// The walk holds its first file in hand while the trigger comes: the triggered sound is measured
+// at once, without waiting for the held file, and the walk goes on with everything else.
 void LoudnessQueueTest::triggeredSoundGoesFirst() {
     QFETCH(QStringList, library);
     QFETCH(QString, triggered);
@@ -135,7 +138,8 @@ void LoudnessQueueTest::triggeredSoundGoesFirst() {
     queue.setLibrary(library);
     QCOMPARE(script.waitInHand(), library.first());
     queue.measureFirst(triggered);
-    script.nudge();
+    if (!triggered.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(measuredOrder(measured).contains(triggered), kWaitMs);
     script.release();
     QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, kWaitMs);
     QCOMPARE(measuredOrder(measured), order);
@@ -178,6 +182,8 @@ void LoudnessQueueTest::newLibraryDropsTheOldOnesWork() {
     QCOMPARE(script.waitInHand(), QStringLiteral("/old/a"));
     queue.setLibrary(newLibrary);
     queue.measureFirst(triggered);
+    if (!triggered.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(measuredOrder(measured).contains(triggered), kWaitMs);
     script.nudge();
     script.release();
     QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, kWaitMs);
@@ -199,13 +205,13 @@ void LoudnessQueueTest::measuresOffTheUiThreadAndTellsOnIt() {
     queue.setLibrary({"/1", "/2", "/bad", "/4"});
     queue.measureFirst(QStringLiteral("/5"));
     QTRY_COMPARE_WITH_TIMEOUT(toldOn.size(), std::size_t{5}, kWaitMs);
-    const std::vector<QThread*> workers = script.threads();
-    QCOMPARE(workers.size(), std::size_t{5});
-    for (QThread* worker : workers) {
-        QVERIFY(worker != ui);
-        QCOMPARE(worker, workers.front());
-    }
-    for (const QThread::Priority p : script.priorities()) QCOMPARE(p, QThread::IdlePriority);
+    // The walk runs on one thread of idle priority; the triggered sound on another, which is not.
+    QThread* const walk = script.threadOf(QStringLiteral("/1"));
+    QThread* const first = script.threadOf(QStringLiteral("/5"));
+    QVERIFY(walk && first && walk != ui && first != ui && walk != first);
+    for (const char* path : {"/2", "/bad", "/4"}) QCOMPARE(script.threadOf(path), walk);
+    QCOMPARE(walk->priority(), QThread::IdlePriority);
+    QVERIFY(first->priority() != QThread::IdlePriority);
     for (QThread* thread : toldOn) QCOMPARE(thread, ui);
 }
 
@@ -260,6 +266,75 @@ void LoudnessQueueTest::measuresRealFiles() {
     QVERIFY(quiet && loud);
     QVERIFY2(std::abs(loud->integratedLufs - quiet->integratedLufs - 18.0) < 0.05,
              qPrintable(QString::number(loud->integratedLufs - quiet->integratedLufs)));
+}
+
+void LoudnessQueueTest::aPressedSoundIsEstimatedThenMeasured_data() {
+    QTest::addColumn<bool>("estimateOk");
+    QTest::addColumn<bool>("measureOk");
+    QTest::newRow("estimated, then measured") << true << true;
+    QTest::newRow("no estimate, measured") << false << true;
+    QTest::newRow("estimated, the measure fails") << true << false;
+    QTest::newRow("neither") << false << false;
+}
+
+// The estimate stands for the sound from the moment it is taken until the full measure is
+// done; only the measure is told to the UI, and the hook hears of both.
+void LoudnessQueueTest::aPressedSoundIsEstimatedThenMeasured() {
+    QFETCH(bool, estimateOk);
+    QFETCH(bool, measureOk);
+    constexpr double kEstimated = -30.0;
+    constexpr double kMeasured = -20.0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inHand = false;
+    bool released = false;
+    const auto result = [](bool ok, double lufs) {
+        Loudness l;
+        l.integratedLufs = lufs;
+        return ok ? MeterResult{MeterError::None, l} : MeterResult{MeterError::CannotOpen, {}};
+    };
+    LoudnessQueue queue(
+        [&](const QString&, const std::atomic<bool>&) {
+            std::unique_lock lock(mutex);
+            inHand = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+            return result(measureOk, kMeasured);
+        },
+        [&](const QString&, const std::atomic<bool>&) { return result(estimateOk, kEstimated); });
+    std::atomic<int> hooked{0};
+    queue.onTriggeredSettled([&hooked] { ++hooked; });
+    QSignalSpy measured(&queue, &LoudnessQueue::measured);
+    QSignalSpy failed(&queue, &LoudnessQueue::measureFailed);
+    QSignalSpy drained(&queue, &LoudnessQueue::drained);
+    const QString sound = QStringLiteral("/pressed");
+
+    queue.measureFirst(sound);
+    {
+        std::unique_lock lock(mutex);
+        QVERIFY(changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return inHand; }));
+    }
+    QCOMPARE(hooked.load(), 1);
+    QCOMPARE(queue.isSettled(sound), estimateOk);
+    QCOMPARE(queue.loudness(sound).has_value(), estimateOk);
+    if (estimateOk) QCOMPARE(queue.loudness(sound)->integratedLufs, kEstimated);
+    QCoreApplication::processEvents();
+    QCOMPARE(measured.count(), 0);
+
+    if (!measureOk) QTest::ignoreMessage(QtWarningMsg, "cannot measure the loudness of /pressed");
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, kWaitMs);
+    QCOMPARE(hooked.load(), 2);
+    QVERIFY(queue.isSettled(sound));
+    QCOMPARE(queue.loudness(sound).has_value(), measureOk);
+    if (measureOk) QCOMPARE(queue.loudness(sound)->integratedLufs, kMeasured);
+    QCOMPARE(measured.count(), measureOk ? 1 : 0);
+    QCOMPARE(failed.count(), measureOk ? 0 : 1);
+    queue.onTriggeredSettled(nullptr);
 }
 
 QTEST_GUILESS_MAIN(LoudnessQueueTest)
