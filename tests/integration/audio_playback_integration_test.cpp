@@ -385,19 +385,12 @@ void AudioPlaybackIntegrationTest::manyChannelFilePlaysWithinTheUsualBuffers() {
     {
         constexpr int kChannels = 1024;
         constexpr int kRate = 8000;
-        SF_INFO info{};
-        info.samplerate = kRate;
-        info.channels = kChannels;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
-        QVERIFY(f != nullptr);
-        std::vector<float> frame(kChannels);
-        for (int i = 0; i < kRate / 2; ++i) {
-            std::fill(frame.begin(), frame.end(),
-                      0.5f * static_cast<float>(std::sin(2.0 * M_PI * 500.0 * i / kRate)));
-            sf_writef_float(f, frame.data(), 1);
-        }
-        sf_close(f);
+        std::vector<float> samples;
+        samples.reserve(static_cast<std::size_t>(kChannels * (kRate / 2)));
+        for (int i = 0; i < kRate / 2; ++i)
+            samples.insert(samples.end(), kChannels,
+                           0.5f * static_cast<float>(std::sin(2.0 * M_PI * 500.0 * i / kRate)));
+        QVERIFY(writeWave(path, samples, kChannels, kRate, SF_FORMAT_PCM_16));
     }
     QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
     engine_->wavFile().setFileName(path);
@@ -471,18 +464,10 @@ QTEST_GUILESS_MAIN(AudioPlaybackIntegrationTest)
 void AudioPlaybackIntegrationTest::fileTapWaitsUntilTheSoundIsHeard() {
     const QString path = dir_.filePath("late_tone.wav");
     {
-        SF_INFO info{};
-        info.samplerate = 44100;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
-        QVERIFY(f != nullptr);
         std::vector<double> data(44100, 0.0);
         for (std::size_t i = 22050; i < data.size(); ++i)
             data[i] = 0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / 44100.0);
-        const sf_count_t n = sf_writef_double(f, data.data(), static_cast<sf_count_t>(data.size()));
-        sf_close(f);
-        QCOMPARE(n, static_cast<sf_count_t>(data.size()));
+        QVERIFY(writeWave(path, data, 1, 44100, SF_FORMAT_PCM_16));
     }
     engine_->wavFile().setFileName(path);
     QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);

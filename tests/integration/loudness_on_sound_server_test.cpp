@@ -16,6 +16,7 @@
 #include "platform/audio/loudness_gain.h"
 #include "platform/audio/loudness_queue.h"
 #include "platform/audio/sample_math.h"
+#include "support/wave_fixtures.h"
 
 // Loudness and the ceiling as the sink's monitor hears them, measured with the EBU R128 measure.
 
@@ -50,37 +51,16 @@ Heard measureRecording(const std::vector<float>& x, std::size_t from) {
 }
 
 bool writeMono(const QString& path, const std::vector<float>& samples) {
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
-    if (!f) return false;
-    const auto frames = static_cast<sf_count_t>(samples.size());
-    const sf_count_t n = sf_writef_float(f, samples.data(), frames);
-    sf_close(f);
-    return n == frames;
+    return writeWave(path, samples, 1, kRate, SF_FORMAT_FLOAT);
 }
 
-// Pink noise (Kellet's filter over seeded white noise) whose sample peak is at `peakDbfs`.
-std::vector<float> pinkNoise(double seconds, double peakDbfs) {
+// Pink noise from a seeded generator whose sample peak is at `peakDbfs`.
+std::vector<float> pinkNoiseAtPeak(double seconds, double peakDbfs) {
     std::mt19937 generator(19);
-    std::uniform_real_distribution<double> white(-1.0, 1.0);
-    std::vector<double> pink(static_cast<std::size_t>(seconds * kRate));
-    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    const std::vector<double> pink =
+        pinkNoise(static_cast<std::size_t>(seconds * kRate), generator);
     double peak = 0.0;
-    for (double& v : pink) {
-        const double w = white(generator);
-        b0 = 0.99886 * b0 + w * 0.0555179;
-        b1 = 0.99332 * b1 + w * 0.0750759;
-        b2 = 0.96900 * b2 + w * 0.1538520;
-        b3 = 0.86650 * b3 + w * 0.3104856;
-        b4 = 0.55000 * b4 + w * 0.5329522;
-        b5 = -0.7616 * b5 - w * 0.0168980;
-        v = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
-        b6 = w * 0.115926;
-        peak = std::max(peak, std::abs(v));
-    }
+    for (const double v : pink) peak = std::max(peak, std::abs(v));
     const double scale = audio::dbToLinear(peakDbfs) / peak;
     std::vector<float> out(pink.size());
     for (std::size_t i = 0; i < pink.size(); ++i) out[i] = static_cast<float>(pink[i] * scale);
@@ -219,7 +199,7 @@ void LoudnessOnSoundServerTest::everySoundAtTheTarget() {
     makeEngine(settings);
     const QString path =
         dir_.filePath(QStringLiteral("%1_%2_%3.wav").arg(kind).arg(-peakDbfs).arg(measuredAhead));
-    QVERIFY(writeMono(path, kind == "noise" ? pinkNoise(3.0, peakDbfs) : click(peakDbfs)));
+    QVERIFY(writeMono(path, kind == "noise" ? pinkNoiseAtPeak(3.0, peakDbfs) : click(peakDbfs)));
 
     // The library is measured before the visitor's first press, as at a station's start.
     LibrarySounds* library = engine_->librarySounds();
@@ -278,11 +258,11 @@ void LoudnessOnSoundServerTest::firstPlayStartsAtTheTarget() {
     makeEngine({.targetLufs = kTarget, .maxBoostDb = maxBoostDb, .ceilingDbfs = 0.0});
     const QString path =
         dir_.filePath(QStringLiteral("first_%1_%2.wav").arg(-peakDbfs).arg(others));
-    QVERIFY(writeMono(path, pinkNoise(2.0, peakDbfs)));
+    QVERIFY(writeMono(path, pinkNoiseAtPeak(2.0, peakDbfs)));
     QStringList library;
     for (int i = 0; i < others; ++i) {
         library << dir_.filePath(QStringLiteral("other_%1_%2.wav").arg(-peakDbfs).arg(i));
-        QVERIFY(writeMono(library.last(), pinkNoise(4.0, -12.0)));
+        QVERIFY(writeMono(library.last(), pinkNoiseAtPeak(4.0, -12.0)));
     }
     library << path;
     std::atomic<bool> spinning{busy};

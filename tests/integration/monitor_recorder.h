@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/wave_fixtures.h"
+
 // Whether a sound server is named; says how to start one when not. For the programs that
 // record the monitor outside the test runner.
 inline bool soundServerNamed() {
@@ -278,18 +280,8 @@ inline ToneReport analyseTone(const std::vector<float>& x, std::size_t begin, st
 // A mono 16-bit sine WAV at `amplitude` of full scale.
 inline bool writeSine(const QString& path, int rate, double hz, double seconds,
                       double amplitude = 0.5) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
-    if (!f) return false;
-    const auto frames = static_cast<sf_count_t>(std::lround(seconds * rate));
-    std::vector<double> data(static_cast<std::size_t>(frames));
-    for (sf_count_t i = 0; i < frames; ++i)
-        data[static_cast<std::size_t>(i)] =
-            amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate);
-    const sf_count_t n = sf_writef_double(f, data.data(), frames);
-    sf_close(f);
-    return n == frames;
+    std::vector<double> data(static_cast<std::size_t>(std::lround(seconds * rate)));
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate);
+    return writeWave(path, data, 1, rate, SF_FORMAT_PCM_16);
 }

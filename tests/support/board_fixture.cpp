@@ -10,11 +10,15 @@ BoardRig::BoardRig(const BoardModel::Controls& controls, std::vector<SwitchSourc
                    SwitchSource* keys, SoundRoute* route, LibraryChanges* libraryChanges) {
     BoardModel::Controls start = controls;
     if (start.libraryRoot.isEmpty()) start.libraryRoot = root();
-    model_ = std::make_unique<BoardModel>(
-        BoardModel::Devices{wavFile, volumeStage, wavOut, waveIn, liveConnector, portSwitches,
-                            random, std::move(switches), &librarySounds, keys, &usage,
-                            [this] { return clockMs; }, route, libraryChanges},
-        view, view, start);
+    BoardModel::Devices wired = devices();
+    wired.switches = std::move(switches);
+    wired.librarySounds = &librarySounds;
+    wired.keys = keys;
+    wired.journal = &usage;
+    wired.clock = [this] { return clockMs; };
+    wired.route = route;
+    wired.libraryChanges = libraryChanges;
+    model_ = std::make_unique<BoardModel>(std::move(wired), view, view, start);
 }
 
 QTimer& BoardRig::timer(const char* name) const {

@@ -8,19 +8,17 @@
 #include <vector>
 
 #include "board/board_model.h"
-#include "platform/port/port_switch_source.h"
 #include "support/fake_audio.h"
+#include "support/fake_board_devices.h"
 #include "support/fake_journal.h"
-#include "support/fake_port.h"
 #include "support/fake_view.h"
-#include "support/scripted_random.h"
 
 // The board model with every device faked, a fake view, and a real library root in a
 // temporary folder; all thirty selection boxes start checked, the port check box off. The
-// doubles share one log; the usage record goes to a fake journal, and a capture's length is
-// measured on a clock the test sets. Start-up is not run: each test starts from the created
-// state.
-class BoardRig {
+// doubles share one log, the random source's draws included; the usage record goes to a fake
+// journal, and a capture's length is measured on a clock the test sets. Start-up is not run: each
+// test starts from the created state.
+class BoardRig : public FakeBoardDevices {
 public:
     BoardRig();
     // With the switch sources beside the port, where sound goes and the library's changes on
@@ -45,16 +43,7 @@ public:
     static void touch(const QString& path);
 
     QTemporaryDir dir;
-    CallLog log;
-    FakeWaveFile wavFile{log};
-    FakeVolumeStage volumeStage;
-    FakeWaveOutput wavOut{log};
-    FakeWaveInput waveIn{log};
     FakeLibrarySounds librarySounds;
-    FakeFrameConnector liveConnector;
-    FakePort port;
-    PortSwitchSource portSwitches{port};
-    ScriptedRandom random{&log};
     FakeView view{log};
     FakeJournal usage;
     qint64 clockMs = 0;

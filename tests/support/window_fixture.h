@@ -1,35 +1,18 @@
 #pragma once
 
-#include "platform/port/port_switch_source.h"
 #include "shell/sound_board_window.h"
-#include "support/fake_audio.h"
-#include "support/fake_port.h"
-#include "support/scripted_random.h"
+#include "support/fake_board_devices.h"
 
 // Every device of the real window faked, sharing one log, and the wave-file dialog scripted.
+// The random source keeps out of the log, so the window tests read only what the devices did.
 // Declared before the window, so they outlive it.
-struct FakeWindowDevices {
+struct FakeWindowDevices : FakeBoardDevices {
+    FakeWindowDevices() : FakeBoardDevices(RandomCalls::Unlogged) {}
+
     // The components as the window takes them; `keys` makes the window's keys push buttons.
     SoundBoardWindow::Components components(KeyHeldState* keys = nullptr) {
-        return {.devices = {.wavFile = wavFile,
-                            .volumeStage = volumeStage,
-                            .wavOut = wavOut,
-                            .waveIn = waveIn,
-                            .liveConnector = liveConnector,
-                            .port = portSwitches,
-                            .random = random},
-                .fileChooser = &dialog,
-                .keys = keys};
+        return {.devices = devices(), .fileChooser = &dialog, .keys = keys};
     }
 
-    CallLog log;
-    FakeWaveFile wavFile{log};
-    FakeVolumeStage volumeStage;
-    FakeWaveOutput wavOut{log};
-    FakeWaveInput waveIn{log};
-    FakeFrameConnector liveConnector;
-    FakePort port;
-    PortSwitchSource portSwitches{port};
-    ScriptedRandom random;
     FakeFileChooser dialog;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/stream_taps.h"
+#include "support/wave_fixtures.h"
 
 // The engine with no sound server to talk to: every call returns, nothing crashes, and every
 // start is followed by an end so the window's buttons cannot stick.
@@ -38,15 +39,7 @@ void EngineWithoutServerTest::initTestCase() {
 
 QString EngineWithoutServerTest::writeTone(const QString& name) {
     const QString path = dir_.filePath(name);
-    SF_INFO info{};
-    info.samplerate = 22050;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!f) return {};
-    std::vector<short> data(22050, 1000);
-    sf_writef_short(f, data.data(), 22050);
-    sf_close(f);
+    if (!writeWave(path, std::vector<short>(22050, 1000), 1, 22050, SF_FORMAT_PCM_16)) return {};
     return path;
 }
 

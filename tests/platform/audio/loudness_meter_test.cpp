@@ -1,5 +1,4 @@
 #include <sndfile.h>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/loudness_meter.h"
+#include "support/wave_fixtures.h"
 
 using namespace audio;
 
@@ -24,42 +24,20 @@ struct Sound {
 };
 
 bool writeWave(const QString& path, const Sound& sound, int format) {
-    SF_INFO info{};
-    info.samplerate = sound.rate;
-    info.channels = sound.channels;
-    info.format = SF_FORMAT_WAV | format;
-    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!f) return false;
-    const auto frames = static_cast<sf_count_t>(sound.frames());
-    const sf_count_t n = sf_writef_float(f, sound.samples.data(), frames);
-    sf_close(f);
-    return n == frames;
+    return ::writeWave(path, sound.samples, sound.channels, sound.rate, format);
 }
 
-// Pink noise (Paul Kellett's filter over white noise), one independent stream per channel,
-// scaled to an RMS level per channel in dBFS and clipped to full scale as the playback clips.
+// Pink noise, one independent stream per channel, scaled to an RMS level per channel in dBFS
+// and clipped to full scale as the playback clips.
 Sound pinkNoise(int channels, int rate, double seconds, double rmsDbfs) {
     Sound s{channels, rate, {}};
     const auto frames = static_cast<std::size_t>(seconds * rate);
     s.samples.resize(frames * static_cast<std::size_t>(channels));
     std::mt19937 random(1234);
-    std::uniform_real_distribution<double> white(-1.0, 1.0);
     for (int c = 0; c < channels; ++c) {
-        double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
-        std::vector<double> pink(frames);
+        const std::vector<double> pink = ::pinkNoise(frames, random);
         double sumSquares = 0.0;
-        for (std::size_t i = 0; i < frames; ++i) {
-            const double w = white(random);
-            b0 = 0.99886 * b0 + w * 0.0555179;
-            b1 = 0.99332 * b1 + w * 0.0750759;
-            b2 = 0.96900 * b2 + w * 0.1538520;
-            b3 = 0.86650 * b3 + w * 0.3104856;
-            b4 = 0.55000 * b4 + w * 0.5329522;
-            b5 = -0.7616 * b5 - w * 0.0168980;
-            pink[i] = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
-            b6 = w * 0.115926;
-            sumSquares += pink[i] * pink[i];
-        }
+        for (const double v : pink) sumSquares += v * v;
         const double scale =
             std::pow(10.0, rmsDbfs / 20.0) / std::sqrt(sumSquares / static_cast<double>(frames));
         for (std::size_t i = 0; i < frames; ++i)

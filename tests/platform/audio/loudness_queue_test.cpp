@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio/loudness_queue.h"
+#include "support/wave_fixtures.h"
 
 using namespace audio;
 
@@ -239,12 +240,6 @@ void LoudnessQueueTest::measuresRealFiles() {
     QStringList files;
     for (const double level : {-30.0, -12.0}) {
         const QString file = dir.filePath(QStringLiteral("tone %1.wav").arg(level));
-        SF_INFO info{};
-        info.samplerate = 16000;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(QFile::encodeName(file).constData(), SFM_WRITE, &info);
-        QVERIFY(f);
         std::vector<float> samples;
         const double amplitude = std::pow(10.0, level / 20.0);
         for (int i = 0; i < 16000; ++i) {
@@ -253,8 +248,7 @@ void LoudnessQueueTest::measuresRealFiles() {
             samples.push_back(v);
             samples.push_back(v);
         }
-        QCOMPARE(sf_writef_float(f, samples.data(), 16000), sf_count_t{16000});
-        sf_close(f);
+        QVERIFY(writeWave(file, samples, 2, 16000, SF_FORMAT_PCM_16));
         files << file;
     }
     LoudnessQueue queue;

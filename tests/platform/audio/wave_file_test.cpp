@@ -12,31 +12,25 @@
 
 namespace {
 
-// Writes `frames` frames where channel c of frame f holds ramp(f, c), in the given format.
 float ramp(int frame, int channel) {
     return 0.8f * std::sin(0.05f * static_cast<float>(frame) + static_cast<float>(channel));
 }
 
-bool writeWaveAt(const QByteArray& nativePath, int format, int channels, int rate, int frames);
-
-bool writeWave(const QString& path, int format, int channels, int rate, int frames) {
-    return writeWaveAt(QFile::encodeName(path), format, channels, rate, frames);
-}
-
-bool writeWaveAt(const QByteArray& nativePath, int format, int channels, int rate, int frames) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | format;
-    SNDFILE* f = sf_open(nativePath.constData(), SFM_WRITE, &info);
-    if (!f) return false;
+std::vector<float> rampFrames(int channels, int frames) {
     std::vector<float> data(static_cast<std::size_t>(frames * channels));
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
             data[static_cast<std::size_t>(i * channels + c)] = ramp(i, c);
-    const sf_count_t n = sf_writef_float(f, data.data(), frames);
-    sf_close(f);
-    return n == frames;
+    return data;
+}
+
+// Writes `frames` frames where channel c of frame f holds ramp(f, c), in the given format.
+bool writeRampAt(const QByteArray& nativePath, int format, int channels, int rate, int frames) {
+    return writeWaveAt(nativePath, rampFrames(channels, frames), channels, rate, format);
+}
+
+bool writeRamp(const QString& path, int format, int channels, int rate, int frames) {
+    return writeRampAt(QFile::encodeName(path), format, channels, rate, frames);
 }
 
 }  // namespace
@@ -86,7 +80,7 @@ void WaveFileTest::readsEveryFormat() {
     QFETCH(float, tolerance);
     const QString path = dir_.filePath(QString("f%1_%2.wav").arg(format).arg(channels));
     constexpr int kFrames = 3000;
-    QVERIFY(writeWave(path, format, channels, rate, kFrames));
+    QVERIFY(writeRamp(path, format, channels, rate, kFrames));
 
     EngineWaveFile file;
     file.setFileName(path);
@@ -127,7 +121,7 @@ void WaveFileTest::unreadableFiles_data() {
 void WaveFileTest::unreadableFiles() {
     QFETCH(QByteArray, content);
     const QString good = dir_.filePath("good.wav");
-    QVERIFY(writeWave(good, SF_FORMAT_PCM_16, 1, 44100, 100));
+    QVERIFY(writeRamp(good, SF_FORMAT_PCM_16, 1, 44100, 100));
     const QString bad = dir_.filePath(QString("bad_%1.wav").arg(QTest::currentDataTag()));
     QFile f(bad);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -149,7 +143,7 @@ void WaveFileTest::rateBeforeAnyFileAndAfterUnloading() {
     QVERIFY(file.fileName().isEmpty());
     QVERIFY(!file.openForPlayback());
     const QString path = dir_.filePath("rate8000.wav");
-    QVERIFY(writeWave(path, SF_FORMAT_PCM_16, 2, 8000, 50));
+    QVERIFY(writeRamp(path, SF_FORMAT_PCM_16, 2, 8000, 50));
     file.setFileName(path);
     QCOMPARE(file.sampleRate(), 8000);
     file.setFileName(QString());
@@ -162,7 +156,7 @@ void WaveFileTest::rateBeforeAnyFileAndAfterUnloading() {
 
 void WaveFileTest::positionSetsWherePlaybackBegins() {
     const QString path = dir_.filePath("position.wav");
-    QVERIFY(writeWave(path, SF_FORMAT_FLOAT, 1, 22050, 500));
+    QVERIFY(writeRamp(path, SF_FORMAT_FLOAT, 1, 22050, 500));
     EngineWaveFile file;
     file.setFileName(path);
     file.setPosition(500);  // at the end: nothing left to play
@@ -177,7 +171,7 @@ void WaveFileTest::positionSetsWherePlaybackBegins() {
     QCOMPARE(file.position(), std::int64_t{0});
 
     const QString silent = dir_.filePath("no_frames.wav");
-    QVERIFY(writeWave(silent, SF_FORMAT_PCM_16, 1, 22050, 0));
+    QVERIFY(writeRamp(silent, SF_FORMAT_PCM_16, 1, 22050, 0));
     file.setFileName(silent);
     QCOMPARE(file.fileName(), silent);  // a valid file, loaded, with nothing to play
     QVERIFY(!file.openForPlayback());
@@ -186,7 +180,7 @@ void WaveFileTest::positionSetsWherePlaybackBegins() {
 void WaveFileTest::truncatedDataPlaysWhatIsThere() {
     // A file whose data was cut short on disk: it loads, and plays the frames it really holds.
     const QString path = dir_.filePath("cut.wav");
-    QVERIFY(writeWave(path, SF_FORMAT_PCM_16, 1, 22050, 20000));
+    QVERIFY(writeRamp(path, SF_FORMAT_PCM_16, 1, 22050, 20000));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.resize(44 + 2 * 1000));
@@ -205,7 +199,7 @@ void WaveFileTest::truncatedDataPlaysWhatIsThere() {
 void WaveFileTest::aNameInAnotherEncodingPlays() {
     QTemporaryDir folder;
     const QByteArray native = QFile::encodeName(folder.path()) + "/Baleine \xe0 bosse.wav";
-    QVERIFY(writeWaveAt(native, SF_FORMAT_PCM_16, 1, 22050, 300));
+    QVERIFY(writeRampAt(native, SF_FORMAT_PCM_16, 1, 22050, 300));
     const auto listing = listFolder(folder.path());
     QVERIFY(listing.has_value());
     QCOMPARE(listing->files.size(), std::size_t{1});
