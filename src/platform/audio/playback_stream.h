@@ -42,10 +42,11 @@ public:
     static constexpr int kTapTickUs = 5000;
     // The tap hands samples on this far ahead of the moment they are heard. A sample waits
     // half a tap tick on average to be released, then half a display frame (about 16.7 ms)
-    // for the pump, and the displays take a few milliseconds more to draw its columns;
-    // releasing it that much early centres the picture on the sound instead of always
-    // trailing it.
-    static constexpr int kDisplayDrawUs = 4000;
+    // for the pump; the spectrogram's column centred on it needs half a transform more of
+    // the samples after it (256 of the default 512, 5.8 ms at 44.1 kHz), and the displays a
+    // millisecond to draw. Releasing it that much early centres the picture on the sound
+    // instead of always trailing it.
+    static constexpr int kDisplayDrawUs = 7000;
     static constexpr int kDisplayLeadUs = 8300 + kTapTickUs / 2 + kDisplayDrawUs;
     // The longest the first write waits for a sound's gain still being measured. A measure of a
     // sound pressed first lands within a few milliseconds; one that takes longer (a long file, a
