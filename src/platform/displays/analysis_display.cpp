@@ -19,6 +19,10 @@ QFont overlayFont() {
 constexpr int kLabelPadding = 2;
 // A paint of this many rectangles or fewer draws each on its own, more its bounding one.
 constexpr int kMaxPaintRects = 8;
+// A display fed this recently is being fed, about every 16 ms; a read-out waiting for the next
+// feed is drawn by itself after kReadoutFlushMs at the latest.
+constexpr int kFedRecentlyMs = 40;
+constexpr int kReadoutFlushMs = 20;
 
 }  // namespace
 
@@ -52,6 +56,9 @@ AnalysisDisplay::AnalysisDisplay(int fftLength, QWidget* parent) : QWidget(paren
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The read-out follows the pointer without a button held.
     setMouseTracking(true);
+    readoutFlush_.setSingleShot(true);
+    readoutFlush_.setInterval(kReadoutFlushMs);
+    connect(&readoutFlush_, &QTimer::timeout, this, &AnalysisDisplay::flushReadout);
 }
 
 AnalysisDisplay::~AnalysisDisplay() = default;
@@ -83,6 +90,15 @@ void AnalysisDisplay::feed(std::span<const float> samples, int rate) {
         rateChanged();
     }
     consume(samples);
+    lastFeed_.start();
+    flushReadout();
+}
+
+void AnalysisDisplay::flushReadout() {
+    readoutFlush_.stop();
+    if (pendingReadout_.isEmpty()) return;
+    update(pendingReadout_);
+    pendingReadout_ = QRegion();
 }
 
 QImage AnalysisDisplay::plotImage() const {
@@ -125,7 +141,13 @@ void AnalysisDisplay::pointAt(std::optional<QPoint> position) {
     // Only what the read-out covered and covers now is drawn again; nothing while the pointer
     // stays off the plot.
     const QRegion changed = before.united(readoutRegion());
-    if (!changed.isEmpty()) update(changed);
+    if (changed.isEmpty()) return;
+    if (lastFeed_.isValid() && lastFeed_.elapsed() < kFedRecentlyMs) {
+        pendingReadout_ += changed;
+        if (!readoutFlush_.isActive()) readoutFlush_.start();
+    } else {
+        update(changed);
+    }
 }
 
 QRegion AnalysisDisplay::readoutRegion() const {
@@ -156,6 +178,9 @@ void AnalysisDisplay::setHeld(bool held) {
 void AnalysisDisplay::clear() {
     held_ = false;
     pointer_.reset();
+    pendingReadout_ = QRegion();
+    readoutFlush_.stop();
+    lastFeed_.invalidate();
     state_.fedRate = 0;
     syncSize(size());
     cleared();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <span>
@@ -151,6 +153,13 @@ private:
     std::optional<Readout> currentReadout() const;
 
     DisplayState state_;
+    void flushReadout();
+
     std::optional<QPoint> pointer_;
     bool held_ = false;
+    // While samples arrive, a moving read-out is drawn with the next feed's picture rather
+    // than in a paint of its own; the timer draws it should the feed stop first.
+    QElapsedTimer lastFeed_;
+    QRegion pendingReadout_;
+    QTimer readoutFlush_;
 };
