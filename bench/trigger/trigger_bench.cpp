@@ -48,18 +48,7 @@ int main(int argc, char** argv) {
             if (on > 0) ours.push_back(on - t0);
         }
         // paplay of the same file.
-        {
-            QProcess paplay;
-            const std::size_t from = rec.size();
-            const double t0 = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-            paplay.start("paplay", {path});
-            // Waiting in the event loop keeps the recorder's arrival times honest.
-            if (!QTest::qWaitFor([&] { return paplay.state() == QProcess::NotRunning; }, 5000))
-                std::fprintf(stderr, "paplay hung\n");
-            if (!waitSamples(rec, 200)) return 1;
-            const double on = onsetMs(rec, from);
-            if (on > 0) theirs.push_back(on - t0);
-        }
+        if (const double on = paplayOnsetMs(rec, clock, path); on > 0) theirs.push_back(on);
     }
     if (ours.empty() || theirs.empty()) {
         std::fprintf(stderr, "no sound heard (engine %zu, paplay %zu trials)\n", ours.size(),

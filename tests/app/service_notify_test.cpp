@@ -1,68 +1,12 @@
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "app/service_notify.h"
+#include "support/manager_socket.h"
 
 namespace {
-
-// A datagram socket standing for the service manager: bound at a path in a temporary folder,
-// or in the abstract namespace ("@name"), as NOTIFY_SOCKET names either.
-class ManagerSocket {
-public:
-    explicit ManagerSocket(bool abstract) {
-        fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        QByteArray name;
-        socklen_t length = 0;
-        if (abstract) {
-            name = "@soundboard-notify-test-" + QByteArray::number(::getpid());
-            // The abstract name is the bytes after a leading zero byte, without a terminator.
-            std::memcpy(address.sun_path + 1, name.constData() + 1, name.size() - 1);
-            length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
-        } else {
-            name = QFile::encodeName(folder_.filePath(QStringLiteral("notify")));
-            std::memcpy(address.sun_path, name.constData(), name.size());
-            length = sizeof address;
-        }
-        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-        name_ = name;
-    }
-    ~ManagerSocket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ManagerSocket(const ManagerSocket&) = delete;
-    ManagerSocket& operator=(const ManagerSocket&) = delete;
-
-    bool bound() const { return bound_; }
-    QByteArray name() const { return name_; }
-
-    // Every datagram that has arrived, oldest first; sd_notify sends before it returns, so
-    // nothing is in flight when the test reads.
-    QStringList take() {
-        QStringList messages;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t size = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (size < 0) break;
-            messages << QString::fromUtf8(buffer, static_cast<qsizetype>(size));
-        }
-        return messages;
-    }
-
-private:
-    QTemporaryDir folder_;
-    int fd_ = -1;
-    bool bound_ = false;
-    QByteArray name_;
-};
 
 // The audio thread's counter as a test moves it.
 struct AudioCounter {
@@ -109,7 +53,8 @@ private slots:
     }
     void readyArrives() {
         QFETCH(bool, abstract);
-        ManagerSocket manager(abstract);
+        ManagerSocket manager(abstract ? ManagerSocket::Address::Abstract
+                                       : ManagerSocket::Address::Path);
         QVERIFY(manager.bound());
         qputenv("NOTIFY_SOCKET", manager.name());
         AudioCounter audio;
@@ -176,7 +121,7 @@ private slots:
         QFETCH(QString, beats);
         QCOMPARE(qsizetype(progress.size()), beats.size() + 1);
 
-        ManagerSocket manager(false);
+        ManagerSocket manager;
         QVERIFY(manager.bound());
         qputenv("NOTIFY_SOCKET", manager.name());
         setWatchdog(watchdogUsec, watchdogPid);
@@ -217,7 +162,7 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QStringList, sent);
         QFETCH(bool, beating);
-        ManagerSocket manager(false);
+        ManagerSocket manager;
         QVERIFY(manager.bound());
         qputenv("NOTIFY_SOCKET", manager.name());
         setWatchdog("30000000", {});
@@ -247,7 +192,7 @@ private slots:
     }
     void withoutAManagerNothingIsSent() {
         QFETCH(QByteArray, notifySocket);
-        ManagerSocket manager(false);
+        ManagerSocket manager;
         QVERIFY(manager.bound());
         if (!notifySocket.isNull()) qputenv("NOTIFY_SOCKET", notifySocket);
         setWatchdog("30000000", {});

@@ -2,10 +2,7 @@
 // on a headless display, it says it is ready once its window is up, beats at half the watchdog
 // time while its loops run, falls silent while it is stopped, and says it is stopping and exits
 // 0 on SIGTERM. The test waits on the socket with deadlines; nothing here sleeps.
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <cstring>
 #include <optional>
+
+#include "support/manager_socket.h"
 
 namespace {
 
@@ -22,82 +20,6 @@ namespace {
 // machine keeps its gaps within the bounds below, and many times the audio thread's tick.
 constexpr int kWatchdogMs = 3000;
 constexpr int kBeatMs = kWatchdogMs / 2;
-
-struct Message {
-    QString text;
-    pid_t sender = 0;
-};
-
-// A datagram socket at a path, standing for the service manager; it learns each sender's pid
-// from the kernel, as the manager does.
-class ManagerSocket {
-public:
-    explicit ManagerSocket(const QString& path) : path_(QFile::encodeName(path)) {
-        fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path_.constData(),
-                    std::min(sizeof address.sun_path - 1, static_cast<std::size_t>(path_.size())));
-        const int on = 1;
-        bound_ = fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0 &&
-                 ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~ManagerSocket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ManagerSocket(const ManagerSocket&) = delete;
-    ManagerSocket& operator=(const ManagerSocket&) = delete;
-
-    bool bound() const { return bound_; }
-    QByteArray path() const { return path_; }
-
-    // The next datagram, waiting up to `ms` for it; nothing when none came in that time.
-    std::optional<Message> next(int ms) {
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            const int left = ms - static_cast<int>(waited.elapsed());
-            pollfd p{fd_, POLLIN, 0};
-            const int ready = ::poll(&p, 1, std::max(0, left));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return std::nullopt;
-            return receive();
-        }
-    }
-    // Every datagram already there.
-    QList<Message> drain() {
-        QList<Message> all;
-        while (const auto m = next(0)) all << *m;
-        return all;
-    }
-
-private:
-    std::optional<Message> receive() {
-        char buffer[4096];
-        iovec data{buffer, sizeof buffer};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
-        msghdr header{};
-        header.msg_iov = &data;
-        header.msg_iovlen = 1;
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
-        const ssize_t size = ::recvmsg(fd_, &header, MSG_DONTWAIT);
-        if (size < 0) return std::nullopt;
-        Message m{QString::fromUtf8(buffer, static_cast<qsizetype>(size)).trimmed(), 0};
-        for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
-            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
-                ucred credentials{};
-                std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
-                m.sender = credentials.pid;
-            }
-        }
-        return m;
-    }
-
-    QByteArray path_;
-    int fd_ = -1;
-    bool bound_ = false;
-};
 
 }  // namespace
 
@@ -110,7 +32,7 @@ private slots:
                  "run through scripts/headless-display");
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        ManagerSocket manager(home.filePath(QStringLiteral("notify")));
+        ManagerSocket manager;
         QVERIFY(manager.bound());
 
         // No settings file of the machine's or the user's reaches the program.
@@ -120,7 +42,7 @@ private slots:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("xdg")));
-        environment.insert(QStringLiteral("NOTIFY_SOCKET"), QString::fromLocal8Bit(manager.path()));
+        environment.insert(QStringLiteral("NOTIFY_SOCKET"), QString::fromLocal8Bit(manager.name()));
         environment.insert(QStringLiteral("WATCHDOG_USEC"), QString::number(kWatchdogMs * 1000));
         QProcess program;
         program.setProcessEnvironment(environment);
@@ -180,7 +102,7 @@ private slots:
 
         // A stop from the manager: stopping said, then a clean exit.
         QCOMPARE(::kill(pid, SIGTERM), 0);
-        std::optional<Message> m;
+        std::optional<ManagerSocket::Message> m;
         while ((m = manager.next(20000)) && m->text == QStringLiteral("WATCHDOG=1")) {
         }
         QVERIFY2(m.has_value(), "no STOPPING=1 after SIGTERM");

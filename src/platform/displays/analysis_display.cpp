@@ -158,8 +158,7 @@ QRegion AnalysisDisplay::readoutRegion() const {
     // A line is drawn with a one-pixel pen; antialiasing never touches more than its neighbours.
     if (r->lineX) region += QRect(*r->lineX - 1, plot.top(), 3, plot.height());
     if (r->lineY) region += QRect(plot.left(), *r->lineY - 1, plot.width(), 3);
-    if (!r->text.isEmpty())
-        region += readout_scale::labelRect(plot, *pointer_, labelSize(r->text));
+    if (!r->text.isEmpty()) region += readout_scale::labelRect(plot, *pointer_, labelSize(r->text));
     return region.intersected(plot);
 }
 
