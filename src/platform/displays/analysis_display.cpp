@@ -96,9 +96,11 @@ void AnalysisDisplay::feed(std::span<const float> samples, int rate) {
 
 void AnalysisDisplay::flushReadout() {
     readoutFlush_.stop();
-    if (pendingReadout_.isEmpty()) return;
-    update(pendingReadout_);
+    if (!readoutMoved_) return;
+    readoutMoved_ = false;
+    const QRegion changed = pendingReadout_.united(readoutRegion());
     pendingReadout_ = QRegion();
+    if (!changed.isEmpty()) update(changed);
 }
 
 QImage AnalysisDisplay::plotImage() const {
@@ -127,7 +129,14 @@ void AnalysisDisplay::paintEvent(QPaintEvent* event) {
     // bounding rectangle would be the whole plot.
     const QRegion& region = event->region();
     if (region.rectCount() <= kMaxPaintRects) {
-        for (const QRect& area : region) paintArea(p, area);
+        // Each part clipped to itself: a kind may draw past its area (the sweep's line
+        // crosses the plot), and a translucent stroke drawn twice would be drawn darker.
+        for (const QRect& area : region) {
+            p.save();
+            p.setClipRect(area, Qt::IntersectClip);
+            paintArea(p, area);
+            p.restore();
+        }
     } else {
         paintArea(p, event->rect());
     }
@@ -136,18 +145,23 @@ void AnalysisDisplay::paintEvent(QPaintEvent* event) {
 
 void AnalysisDisplay::pointAt(std::optional<QPoint> position) {
     if (position == pointer_) return;
+    if (lastFeed_.isValid() && lastFeed_.elapsed() < kFedRecentlyMs) {
+        // Being fed: the moves until the next feed cost nothing; the feed draws again what the
+        // read-out covered before the first of them and what it covers after the last.
+        if (!readoutMoved_) {
+            pendingReadout_ = readoutRegion();
+            readoutMoved_ = true;
+            readoutFlush_.start();
+        }
+        pointer_ = position;
+        return;
+    }
     const QRegion before = readoutRegion();
     pointer_ = position;
     // Only what the read-out covered and covers now is drawn again; nothing while the pointer
     // stays off the plot.
     const QRegion changed = before.united(readoutRegion());
-    if (changed.isEmpty()) return;
-    if (lastFeed_.isValid() && lastFeed_.elapsed() < kFedRecentlyMs) {
-        pendingReadout_ += changed;
-        if (!readoutFlush_.isActive()) readoutFlush_.start();
-    } else {
-        update(changed);
-    }
+    if (!changed.isEmpty()) update(changed);
 }
 
 QRegion AnalysisDisplay::readoutRegion() const {
@@ -178,6 +192,7 @@ void AnalysisDisplay::clear() {
     held_ = false;
     pointer_.reset();
     pendingReadout_ = QRegion();
+    readoutMoved_ = false;
     readoutFlush_.stop();
     lastFeed_.invalidate();
     state_.fedRate = 0;

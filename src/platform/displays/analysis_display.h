@@ -160,6 +160,8 @@ private:
     // While samples arrive, a moving read-out is drawn with the next feed's picture rather
     // than in a paint of its own; the timer draws it should the feed stop first.
     QElapsedTimer lastFeed_;
+    bool readoutMoved_ = false;
+    // Where the read-out was drawn before the moves that wait for the next feed.
     QRegion pendingReadout_;
     QTimer readoutFlush_;
 };

@@ -1,10 +1,12 @@
 // What a point of each display's plot reads out: the pixel-to-value rules as a table for each
 // axis setting, the read-out as the displays show it, and that a read-out never reaches past
 // the plot and leaves nothing behind when the pointer goes.
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "platform/displays/axis_ticks.h"
@@ -26,6 +28,14 @@ std::vector<float> sine(int rate, double hz, double seconds, double amplitude = 
         s[i] = static_cast<float>(
             amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
     return s;
+}
+
+// What the screen shows of `display`: its window's painted store, not a fresh drawing.
+QImage screenOf(QWidget& display) {
+    return display.screen()
+        ->grabWindow(display.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // The pixels of `a` and `b` differ only inside `region`.
@@ -370,6 +380,38 @@ private slots:
         o.pointAt(QPoint(o.plotRect().left(), o.plotRect().bottom()));
         QCOMPARE(o.readoutText(),
                  QStringList({QStringLiteral("-100 ms"), QStringLiteral("-1.00")}));
+    }
+
+    // On screen, where only the asked-for parts are painted again: a read-out moved while
+    // samples arrive is drawn with the next feed, and by itself when no feed comes; either way
+    // the screen ends up as the whole display drawn afresh.
+    void movesAreDrawnWhereTheReadoutWas_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("spectrogram") << Kind::Spectrogram;
+        QTest::newRow("oscilloscope") << Kind::Oscilloscope;
+        QTest::newRow("spectrum") << Kind::Spectrum;
+    }
+    void movesAreDrawnWhereTheReadoutWas() {
+        QFETCH(Kind, kind);
+        auto d = make(kind, true);
+        const int rate = 22050;
+        d->setSampleRate(rate);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        const auto onScreen = [&] { return screenOf(*d); };
+        const std::vector<float> chirp = chirpWithClicks(rate, 1.0, 100.0, 8000.0, 1.0);
+        const auto half = std::span(chirp).first(chirp.size() / 2);
+        const auto rest = std::span(chirp).last(chirp.size() - chirp.size() / 2);
+        d->feed(half, rate);
+        const QRect plot = d->plotRect();
+        d->pointAt(plot.center());
+        d->pointAt(plot.topLeft() + QPoint(20, 10));
+        d->feed(rest, rate);  // draws the moves
+        QTRY_COMPARE(onScreen(), d->snapshot());
+        d->pointAt(plot.bottomRight() - QPoint(30, 5));  // no feed follows
+        QTRY_COMPARE(onScreen(), d->snapshot());
+        d->pointAt(std::nullopt);
+        QTRY_COMPARE(onScreen(), d->snapshot());
     }
 };
 
