@@ -10,7 +10,7 @@
 
 namespace {
 
-QFont overlayFont() {
+QFont makeOverlayFont() {
     QFont f;
     f.setPixelSize(9);
     return f;
@@ -50,7 +50,8 @@ bool DisplayState::flag(DisplayOption option) const {
     return const_cast<DisplayState*>(this)->flag(option);
 }
 
-AnalysisDisplay::AnalysisDisplay(int fftLength, QWidget* parent) : QWidget(parent) {
+AnalysisDisplay::AnalysisDisplay(int fftLength, QWidget* parent)
+    : QWidget(parent), overlayFont_(makeOverlayFont()), overlayMetrics_(overlayFont_) {
     state_.fftLength = analysis::clampFftLength(fftLength);
     // Every kind paints its whole rectangle from its own images.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -213,7 +214,7 @@ std::optional<Readout> AnalysisDisplay::currentReadout() const {
 }
 
 QSize AnalysisDisplay::labelSize(const QStringList& text) const {
-    const QFontMetrics fm(overlayFont());
+    const QFontMetrics& fm = overlayMetrics_;
     int w = 0;
     for (const QString& line : text) w = std::max(w, fm.horizontalAdvance(line));
     return QSize(w + 2 * kLabelPadding,
@@ -225,7 +226,7 @@ void AnalysisDisplay::paintLabel(QPainter& painter, const QRect& box,
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     painter.fillRect(box, QColor(0, 0, 0, 190));
-    painter.setFont(overlayFont());
+    painter.setFont(overlayFont_);
     painter.setPen(QColor(255, 236, 140));
     const QFontMetrics fm(painter.font());
     int y = box.top() + kLabelPadding;

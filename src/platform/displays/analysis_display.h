@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRegion>
 #include <QStringList>
@@ -155,6 +157,9 @@ private:
     DisplayState state_;
     void flushReadout();
 
+    // The read-out's font and its measure, made once: a label is measured at every move.
+    QFont overlayFont_;
+    QFontMetrics overlayMetrics_;
     std::optional<QPoint> pointer_;
     bool held_ = false;
     // While samples arrive, a moving read-out is drawn with the next feed's picture rather
