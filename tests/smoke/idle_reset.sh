@@ -51,11 +51,14 @@ ay=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ { print $NF }')
 xdotool mousemove $((ax + wheel_x)) $((ay + wheel_y)) click 5
 xdotool mousemove $((ax + category_x)) $((ay + category_y)) click 1
 park_pointer
-shot "$tmp/visited.png"
-if same "$tmp/start.png" "$tmp/visited.png"; then
-  echo "reset: the visit changed nothing on the window"
-  exit 1
-fi
+# The window shows the visit once the program has taken it in (slowly under an emulator).
+visited=no
+for _ in $(seq 100); do
+  shot "$tmp/visited.png"
+  if ! same "$tmp/start.png" "$tmp/visited.png"; then visited=yes; break; fi
+  sleep 0.1
+done
+[[ $visited == yes ]] || { echo "reset: the visit changed nothing on the window"; exit 1; }
 
 # The sound ends after 0.5 s and the wait is 2 s: the reset comes within a few seconds.
 reset=no
