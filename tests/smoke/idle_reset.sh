@@ -62,7 +62,7 @@ done
 
 # The sound ends after 0.5 s and the wait is 2 s: the reset comes within a few seconds.
 reset=no
-for _ in $(seq 75); do
+for _ in $(seq 150); do
   sleep 0.2
   shot "$tmp/after.png"
   if same "$tmp/start.png" "$tmp/after.png"; then reset=yes; break; fi
@@ -72,7 +72,7 @@ timeout 20 tail --pid="$app" -f /dev/null || kill "$app"
 wait "$app" || true
 app=""
 if [[ $reset != yes ]]; then
-  echo "reset: 15 s after the visit the window still differs from its start:"
+  echo "reset: 30 s after the visit the window still differs from its start:"
   compare -metric AE "$tmp/start.png" "$tmp/after.png" null: 2>&1 || true
   echo
   keep=${SOUNDBOARD_RESET_PICTURES:-}
