@@ -60,12 +60,6 @@ bool bothHeard(const MonitorRecorder& rec) {
     return level(x, at, kEngineHz) > 0.1 && level(x, at, kPaplayHz) > 0.1;
 }
 
-[[nodiscard]] bool waitSamples(MonitorRecorder& rec, int ms) {
-    const std::size_t target =
-        rec.size() + static_cast<std::size_t>(ms) * MonitorRecorder::kRate / 1000;
-    return QTest::qWaitFor([&] { return rec.size() >= target; }, ms + 5000);
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
@@ -91,7 +85,7 @@ double trial(AudioEngine& engine, MonitorRecorder& rec, const QString& ours, con
     QTest::qWait(300);
     paplay.kill();
     act();
-    if (!waitSamples(rec, 500)) return std::nan("");
+    if (!rec.recordFor(500)) return std::nan("");
     paplay.waitForFinished(2000);
     engine.wavOut().stop();
     if (ended.isEmpty()) ended.wait(2000);
@@ -131,7 +125,7 @@ int main(int argc, char** argv) {
     clock.start();
     AudioEngine engine;
     MonitorRecorder rec(clock);
-    if (!rec.start() || !waitSamples(rec, 300)) return 1;
+    if (!rec.start() || !rec.recordFor(300)) return 1;
 
     std::vector<double> volume, stop;
     for (int t = 0; t < trials; ++t) {

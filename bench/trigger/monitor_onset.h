@@ -42,13 +42,6 @@ inline double quantile(std::vector<double> v, double fraction) {
     return v[std::min(rank, v.size() - 1)];
 }
 
-// Waits in the event loop until the recorder holds `ms` more milliseconds of sound.
-[[nodiscard]] inline bool waitSamples(MonitorRecorder& rec, int ms) {
-    const std::size_t target =
-        rec.size() + static_cast<std::size_t>(ms) * MonitorRecorder::kRate / 1000;
-    return QTest::qWaitFor([&] { return rec.size() >= target; }, ms + 5000);
-}
-
 // Milliseconds from launching paplay of `path` to its first sound at the monitor, or -1.
 inline double paplayOnsetMs(MonitorRecorder& rec, const QElapsedTimer& clock, const QString& path) {
     QProcess paplay;
@@ -58,7 +51,7 @@ inline double paplayOnsetMs(MonitorRecorder& rec, const QElapsedTimer& clock, co
     // Waiting in the event loop keeps the recorder's arrival times honest.
     if (!QTest::qWaitFor([&] { return paplay.state() == QProcess::NotRunning; }, 5000))
         std::fprintf(stderr, "paplay hung\n");
-    if (!waitSamples(rec, 200)) return -1.0;
+    if (!rec.recordFor(200)) return -1.0;
     const double on = onsetMs(rec, from);
     return on > 0 ? on - t0 : -1.0;
 }

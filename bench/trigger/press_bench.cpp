@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     MonitorRecorder rec(clock);
-    if (!rec.start() || !waitSamples(rec, 300)) return 1;
+    if (!rec.start() || !rec.recordFor(300)) return 1;
 
     // The sources wired as the program wires them: keys acted on within their handler, a
     // device's presses handed to the UI thread through a queued call.
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         if (!started) std::fprintf(stderr, "a press played nothing\n");
         if (started && !ended.wait(5000)) std::fprintf(stderr, "no end of playback\n");
         // Past the debounce, so the next press is a press of its own.
-        if (!waitSamples(rec, 200)) return -1.0;
+        if (!rec.recordFor(200)) return -1.0;
         const double on = onsetMs(rec, from);
         if (on <= 0) std::fprintf(stderr, "a press was not heard\n");
         return on > 0 ? on - t0 : -1.0;

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     clock.start();
     AudioEngine engine({}, loudness);
     MonitorRecorder rec(clock);
-    if (!rec.start() || !waitSamples(rec, 300)) return 1;
+    if (!rec.start() || !rec.recordFor(300)) return 1;
 
     std::vector<double> ours, theirs;
     for (int t = 0; t < trials; ++t) {
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
             engine.wavFile().setFileName(fresh);
             engine.wavOut().start();
             if (!ended.wait(5000)) std::fprintf(stderr, "no end of playback\n");
-            if (!waitSamples(rec, 200)) return 1;
+            if (!rec.recordFor(200)) return 1;
             const double on = onsetMs(rec, from);
             if (on > 0) ours.push_back(on - t0);
         }

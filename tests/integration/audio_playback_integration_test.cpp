@@ -42,8 +42,6 @@ private slots:
 private:
     // Starts the recorder and waits until it delivers, so the sound that follows is caught.
     bool startRecorder();
-    // Waits until the recorder has `ms` more milliseconds of sound than now.
-    bool recordFor(int ms);
 
     QTemporaryDir dir_;
     QElapsedTimer clock_;
@@ -67,13 +65,7 @@ void AudioPlaybackIntegrationTest::cleanup() {
 bool AudioPlaybackIntegrationTest::startRecorder() {
     recorder_ = std::make_unique<MonitorRecorder>(clock_);
     if (!recorder_->start()) return false;
-    return recordFor(100);
-}
-
-bool AudioPlaybackIntegrationTest::recordFor(int ms) {
-    const std::size_t target =
-        recorder_->size() + static_cast<std::size_t>(ms) * MonitorRecorder::kRate / 1000;
-    return QTest::qWaitFor([&] { return recorder_->size() >= target; }, ms + 5000);
+    return recorder_->recordFor(100);
 }
 
 void AudioPlaybackIntegrationTest::playsTheToneForItsLength_data() {
@@ -99,7 +91,7 @@ void AudioPlaybackIntegrationTest::playsTheToneForItsLength() {
     engine_->wavOut().start();
     QVERIFY(ended.wait(5000 + static_cast<int>(seconds * 1000)));
     const qint64 endedMs = clock_.elapsed();
-    QVERIFY(recordFor(300));
+    QVERIFY(recorder_->recordFor(300));
 
     const auto& x = recorder_->samples();
     const auto onset = onsetIndex(x, before);
@@ -159,7 +151,7 @@ void AudioPlaybackIntegrationTest::stopCutsTheSound() {
     engine_->wavOut().stop();
     QVERIFY(ended.wait(2000));
     QVERIFY(engine_->wavOut().lastPlaybackPlayed());
-    QVERIFY(recordFor(500));
+    QVERIFY(recorder_->recordFor(500));
     const auto span = findSound(recorder_->loudBlocks(), fromBlock);
     // Silent within the sink's own latency and the recorder's, not after the quarter second the
     // server holds of the file: Stop drops it.
@@ -193,7 +185,7 @@ void AudioPlaybackIntegrationTest::loopPlaysTwice() {
     const int fromBlock = static_cast<int>(recorder_->size() / MonitorRecorder::kBlock);
     engine_->wavOut().start();
     QTRY_COMPARE_WITH_TIMEOUT(rounds, 2, 8000);
-    QVERIFY(recordFor(300));
+    QVERIFY(recorder_->recordFor(300));
     const auto span = findSound(recorder_->loudBlocks(), fromBlock);
     // Two rounds of 50 blocks; the restart between them waits on the UI thread, which a loaded
     // machine may delay, but not for a second.
@@ -218,7 +210,7 @@ void AudioPlaybackIntegrationTest::replacingTheFileWhilePlayingSwitches() {
     const std::size_t switchedAt = recorder_->size();
     engine_->wavOut().start();
     QVERIFY(ended.wait(5000));
-    QVERIFY(recordFor(300));
+    QVERIFY(recorder_->recordFor(300));
     QCOMPARE(ended.count(), 1);  // the replaced playback never reports an end
     const auto span =
         findSound(recorder_->loudBlocks(), static_cast<int>(switchedAt / MonitorRecorder::kBlock));
@@ -264,7 +256,7 @@ void AudioPlaybackIntegrationTest::rapidCallsSettleOnTheLastOne() {
     const std::size_t lastStartAt = recorder_->size();
     engine_->wavOut().start();
     QVERIFY(ended.wait(5000));
-    QVERIFY(recordFor(300));
+    QVERIFY(recorder_->recordFor(300));
     QCOMPARE(ended.count(), 1);  // only the last start reports an end
 
     // The last file is heard to its end, and nothing after it.
@@ -276,7 +268,7 @@ void AudioPlaybackIntegrationTest::rapidCallsSettleOnTheLastOne() {
                                         end, 2000.0, MonitorRecorder::kRate);
     QVERIFY2(std::abs(tone.medianHz - 2000.0) < 20.0,
              qPrintable(QString("the last sound was at %1 Hz").arg(tone.medianHz)));
-    QVERIFY(recordFor(300));
+    QVERIFY(recorder_->recordFor(300));
     QCOMPARE(findSound(recorder_->loudBlocks(), span.last + 1).loud, 0);
     if (capture) {
         // The one capture still running delivers frames.
@@ -297,7 +289,7 @@ void AudioPlaybackIntegrationTest::volumeScalesTheSound() {
         const std::size_t from = recorder_->size();
         engine_->wavOut().start();
         QVERIFY(ended.wait(5000));
-        QVERIFY(recordFor(200));
+        QVERIFY(recorder_->recordFor(200));
         float peak = 0.0f;
         for (std::size_t i = from; i < recorder_->size(); ++i)
             peak = std::max(peak, std::abs(recorder_->samples()[i]));
@@ -318,7 +310,7 @@ void AudioPlaybackIntegrationTest::volumeTurnIsHeardAtOnce() {
     QTRY_VERIFY_WITH_TIMEOUT(findSound(recorder_->loudBlocks(), fromBlock).length() >= 30, 5000);
     const std::size_t turnedAt = recorder_->size();
     engine_->volumeStage().setLevel(4096);
-    QVERIFY(recordFor(400));
+    QVERIFY(recorder_->recordFor(400));
     engine_->wavOut().stop();
     QVERIFY(ended.wait(2000));
     const auto peakOf = [&](std::size_t from, std::size_t to) {
@@ -398,7 +390,7 @@ void AudioPlaybackIntegrationTest::manyChannelFilePlaysWithinTheUsualBuffers() {
     engine_->wavOut().start();
     QVERIFY(ended.wait(5000));
     QVERIFY(engine_->wavOut().lastPlaybackPlayed());
-    QVERIFY(recordFor(300));
+    QVERIFY(recorder_->recordFor(300));
     const auto span = findSound(recorder_->loudBlocks(), fromBlock);
     QVERIFY2(span.loud >= 45, qPrintable(QString("heard %1 blocks of 50").arg(span.loud)));
     QCOMPARE(engine_->bufferBytes(), usual);
@@ -486,7 +478,7 @@ void AudioPlaybackIntegrationTest::fileTapWaitsUntilTheSoundIsHeard() {
     const std::size_t before = recorder_->size();
     engine_->wavOut().start();
     QVERIFY(ended.wait(6000));
-    QVERIFY(recordFor(200));
+    QVERIFY(recorder_->recordFor(200));
     poll.stop();
 
     const auto onset = onsetIndex(recorder_->samples(), before);

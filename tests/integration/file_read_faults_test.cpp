@@ -40,7 +40,6 @@ private slots:
     void failures();
 
 private:
-    bool recordFor(int ms);
     // Plays the loaded file to its end; the blocks heard from the start on.
     SoundSpan playToEnd(int limitMs);
     void nextPlayIsHeard();
@@ -61,7 +60,7 @@ void FileReadFaultsTest::init() {
     engine_ = std::make_unique<AudioEngine>();
     recorder_ = std::make_unique<MonitorRecorder>(clock_);
     QVERIFY(recorder_->start());
-    QVERIFY(recordFor(100));
+    QVERIFY(recorder_->recordFor(100));
 }
 
 void FileReadFaultsTest::cleanup() {
@@ -69,18 +68,13 @@ void FileReadFaultsTest::cleanup() {
     engine_.reset();
 }
 
-bool FileReadFaultsTest::recordFor(int ms) {
-    const std::size_t target =
-        recorder_->size() + static_cast<std::size_t>(ms) * MonitorRecorder::kRate / 1000;
-    return QTest::qWaitFor([&] { return recorder_->size() >= target; }, ms + 5000);
-}
-
 SoundSpan FileReadFaultsTest::playToEnd(int limitMs) {
     QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
     const int from = static_cast<int>(recorder_->size() / MonitorRecorder::kBlock);
     engine_->wavOut().start();
     if (!ended.wait(limitMs)) return {};
-    recordFor(300);
+    // The tail that arrived is looked at either way.
+    static_cast<void>(recorder_->recordFor(300));
     // One end only, however the sound ended.
     if (ended.count() != 1) return {};
     return findSound(recorder_->loudBlocks(), from);
@@ -173,7 +167,7 @@ void FileReadFaultsTest::failures() {
             QVERIFY(QFile::remove(tone_));
     }
     QVERIFY(ended.wait(static_cast<int>(kSeconds * 1000) + 5000));
-    QVERIFY(recordFor(300));
+    QVERIFY(recorder_->recordFor(300));
     QCOMPARE(ended.count(), 1);
     const SoundSpan span = findSound(recorder_->loudBlocks(), from);
     QVERIFY2(span.loud >= minBlocks && span.loud <= maxBlocks,

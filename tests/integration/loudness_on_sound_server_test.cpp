@@ -116,7 +116,6 @@ private slots:
 
 private:
     void makeEngine(const audio::LoudnessSettings& settings);
-    bool recordFor(int ms);
     // Plays `path` to its end, with the wheel at `level` and at `turnTo` half a second in when
     // given; the recording from just before the start.
     std::vector<float> play(const QString& path, int level, int turnTo = -1);
@@ -142,13 +141,7 @@ void LoudnessOnSoundServerTest::makeEngine(const audio::LoudnessSettings& settin
     engine_ = std::make_unique<AudioEngine>(AudioRoute{}, settings);
     recorder_ = std::make_unique<MonitorRecorder>(clock_);
     QVERIFY(recorder_->start());
-    QVERIFY(recordFor(100));
-}
-
-bool LoudnessOnSoundServerTest::recordFor(int ms) {
-    const std::size_t target =
-        recorder_->size() + static_cast<std::size_t>(ms) * MonitorRecorder::kRate / 1000;
-    return QTest::qWaitFor([&] { return recorder_->size() >= target; }, ms + 5000);
+    QVERIFY(recorder_->recordFor(100));
 }
 
 std::vector<float> LoudnessOnSoundServerTest::play(const QString& path, int level, int turnTo) {
@@ -165,7 +158,7 @@ std::vector<float> LoudnessOnSoundServerTest::play(const QString& path, int leve
         engine_->volumeStage().setLevel(turnTo);
     }
     if (ended.isEmpty() && !ended.wait(15000)) return {};
-    if (!recordFor(300)) return {};
+    if (!recorder_->recordFor(300)) return {};
     const auto& x = recorder_->samples();
     return std::vector<float>(x.begin() + static_cast<std::ptrdiff_t>(before), x.end());
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QVector>
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,11 @@ public:
     // Whether parec still records; it ends when its source goes away.
     bool recording() const { return process_.state() == QProcess::Running; }
     std::size_t size() const { return samples_.size(); }
+    // Waits in the event loop until `ms` more milliseconds of sound have arrived.
+    [[nodiscard]] bool recordFor(int ms) {
+        const std::size_t target = size() + static_cast<std::size_t>(ms) * kRate / 1000;
+        return QTest::qWaitFor([&] { return size() >= target; }, ms + 5000);
+    }
     const std::vector<float>& samples() const { return samples_; }
     // Test clock (ms) at which sample `index` had arrived.
     qint64 arrivalMs(std::size_t index) const {

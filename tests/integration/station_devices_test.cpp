@@ -49,7 +49,6 @@ private:
     bool unloadStudio();
     // Plays `tone_` once to its end; the first recorder must hear it and the second must not.
     void heardOnlyOn(MonitorRecorder& on, MonitorRecorder& notOn);
-    bool recordFor(MonitorRecorder& recorder, int ms);
     // Captures for `ms` and says the loudest sample; -1 when nothing arrived.
     float capturedPeak(int ms);
 
@@ -75,7 +74,7 @@ void StationDevicesTest::init() {
     QVERIFY(writeSine(longTone_, 44100, 1000.0, 3.0));
     board_ = std::make_unique<MonitorRecorder>(clock_);
     QVERIFY(board_->start());
-    QVERIFY(recordFor(*board_, 100));
+    QVERIFY(board_->recordFor(100));
 }
 
 void StationDevicesTest::cleanup() {
@@ -95,7 +94,7 @@ bool StationDevicesTest::loadStation() {
                              "sink=pace", "latency_msec=20"})
                           .value_or(QString());
     station_ = std::make_unique<MonitorRecorder>(clock_, kStation + ".monitor");
-    return station_->start() && recordFor(*station_, 100);
+    return station_->start() && station_->recordFor(100);
 }
 
 bool StationDevicesTest::unloadStation() {
@@ -117,12 +116,6 @@ bool StationDevicesTest::unloadStudio() {
     return pactl({"unload-module", std::exchange(studioModule_, {})}).has_value();
 }
 
-bool StationDevicesTest::recordFor(MonitorRecorder& recorder, int ms) {
-    const std::size_t target =
-        recorder.size() + static_cast<std::size_t>(ms) * MonitorRecorder::kRate / 1000;
-    return QTest::qWaitFor([&] { return recorder.size() >= target; }, ms + 5000);
-}
-
 void StationDevicesTest::heardOnlyOn(MonitorRecorder& on, MonitorRecorder& notOn) {
     QSignalSpy ended(&engine_->wavOut(), &WaveOutput::playbackEnded);
     const int onFrom = static_cast<int>(on.size() / MonitorRecorder::kBlock);
@@ -131,8 +124,8 @@ void StationDevicesTest::heardOnlyOn(MonitorRecorder& on, MonitorRecorder& notOn
     engine_->wavOut().start();
     QVERIFY(ended.wait(5000));
     QVERIFY(engine_->wavOut().lastPlaybackPlayed());
-    QVERIFY(recordFor(on, 300));
-    QVERIFY(recordFor(notOn, 300));
+    QVERIFY(on.recordFor(300));
+    QVERIFY(notOn.recordFor(300));
     const SoundSpan heard = findSound(on.loudBlocks(), onFrom);
     const SoundSpan elsewhere = findSound(notOn.loudBlocks(), notOnFrom);
     QVERIFY2(heard.loud >= 45, qPrintable(QString("heard %1 blocks of 50").arg(heard.loud)));
@@ -159,7 +152,7 @@ void StationDevicesTest::outputComesAndGoes() {
         engine_->wavFile().setFileName(tone_);
         engine_->wavOut().start();
         QVERIFY(ended.wait(5000));
-        QVERIFY(recordFor(*board_, 300));
+        QVERIFY(board_->recordFor(300));
         QVERIFY(findSound(board_->loudBlocks(), from).loud >= 45);
         QVERIFY(loadStation());
     }
@@ -192,7 +185,7 @@ void StationDevicesTest::outputComesAndGoes() {
         engine_->wavOut().start();
         QVERIFY(next.wait(5000));
         QVERIFY(engine_->wavOut().lastPlaybackPlayed());
-        QVERIFY(recordFor(*board_, 300));
+        QVERIFY(board_->recordFor(300));
         const SoundSpan heard = findSound(board_->loudBlocks(), from);
         QVERIFY2(heard.loud >= 45, qPrintable(QString("heard %1 blocks of 50").arg(heard.loud)));
     }
