@@ -15,11 +15,7 @@ trap 'rm -rf "$tmp"; kill ${app:-} ${rec:-} 2>/dev/null || true' EXIT
 station_home "$tmp" Tone
 sox -q -n -r 44100 -c 1 -b 16 "$tmp/library/Switch_1/tone.wav" synth 1.5 sine 440 vol 0.5
 
-${SOUNDBOARD_EMULATOR:-} "$exe" 2>"$tmp/console" &
-app=$!
-id=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app" | head -n1 || true)
-[[ -n $id ]] || { echo "key: the program showed no window"; cat "$tmp/console"; exit 1; }
-xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+focused_window "$exe" "$tmp/console" key
 
 parec -d @DEFAULT_MONITOR@ --raw --format=s16le --channels=1 --rate=44100 >"$tmp/heard.raw" &
 rec=$!

@@ -21,11 +21,7 @@ station_home "$tmp" Tone
 printf 'idle-reset=2\n' >>"$XDG_CONFIG_HOME/soundboard/soundboard.conf"
 sox -q -n -r 44100 -c 1 -b 16 "$tmp/library/Switch_1/tone.wav" synth 0.5 sine 440 vol 0.5
 
-${SOUNDBOARD_EMULATOR:-} "$exe" 2>"$tmp/console" &
-app=$!
-id=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app" | head -n1 || true)
-[[ -n $id ]] || { echo "reset: the program showed no window"; cat "$tmp/console"; exit 1; }
-xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+focused_window "$exe" "$tmp/console" reset
 read -r width height < <(xdotool getdisplaygeometry)
 park_pointer() { xdotool mousemove $((width - 1)) $((height - 1)); }
 shot() { import -window "$id" "$1" 2>/dev/null; }
