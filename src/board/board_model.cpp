@@ -108,18 +108,24 @@ int BoardModel::halfWaitMs(int seconds) {
 
 // Start-up and shut-down.
 
-void BoardModel::startUp() {
-    framesTimer_.start();
-    portTimer_.start();
+// The file view, nothing running and the live spectrogram at the start rate: the board as start-up
+// leaves it and as the idle reset brings it back.
+void BoardModel::takeStartState() {
     view_.showFileView();
     overflowLit_ = false;
     busy_ = false;
     liveTimed_ = false;
     mysteryActive_ = false;
     sampleRate_ = kStartSampleRate;
-    // Only start-up hands a rate to the live spectrogram; captures follow the files' rates.
+    // Only this hands a rate to the live spectrogram; captures follow the files' rates.
     displayView_.setSampleRate(DisplayView::Chain::Live, DisplayView::Kind::Spectrogram,
                                sampleRate_);
+}
+
+void BoardModel::startUp() {
+    framesTimer_.start();
+    portTimer_.start();
+    takeStartState();
     displays_.startUp();
     loadButtonCaptions();
     if (devices_.libraryChanges) devices_.libraryChanges->watch(root_);
@@ -571,7 +577,7 @@ void BoardModel::resetToStart() {
     displayView_.clearDisplays();
     if (answerLoaded_) view_.unloadAnswer();
     answerLoaded_ = false;
-    view_.showFileView();
+    takeStartState();
     view_.setFileName(QString());
     view_.setPlayEnabled(false);
     view_.setStopEnabled(false);
@@ -587,14 +593,7 @@ void BoardModel::resetToStart() {
     for (BoardView::Led led :
          {BoardView::Led::Pcm1, BoardView::Led::Gain1, BoardView::Led::Pcm2, BoardView::Led::Gain2})
         view_.setLedLit(led, false);
-    overflowLit_ = false;
-    busy_ = false;
-    liveTimed_ = false;
-    mysteryActive_ = false;
     userStopped_ = false;
-    sampleRate_ = kStartSampleRate;
-    displayView_.setSampleRate(DisplayView::Chain::Live, DisplayView::Kind::Spectrogram,
-                               sampleRate_);
     displays_.resetToStart();
     if (root_ != start_.libraryRoot) {
         root_ = start_.libraryRoot;

@@ -206,6 +206,7 @@ private:
     void restartIdleWait();
     qint64 now() const;
     void resetToStart();
+    void takeStartState();
     void mysteryStart(bool fromButton);
     void noteLabel(const std::optional<QString>& label);
     void showPortProblem();
