@@ -98,11 +98,12 @@ void EngineWaveOutput::start() {
     loudness_.measureFirst(playing_);
     // The stream asks again on the audio thread before its first write: a measure that lands
     // in the meantime sets the sound's very first sample.
+    const std::optional<double> known = loudness_.settledGainDb(playing_);
     PlaybackStream::SettledGain settled;
-    if (!loudness_.settledGainDb(playing_))
+    if (!known)
         settled = [&loudness = loudness_, path = playing_] { return loudness.settledGainDb(path); };
-    playback_.play(generation, std::move(source), playing_, loudness_.soundGainDb(playing_),
-                   std::move(settled));
+    playback_.play(generation, std::move(source), playing_,
+                   known ? *known : loudness_.soundGainDb(playing_), std::move(settled));
 }
 
 // The sound playing now has been measured while it plays: its volume follows.
